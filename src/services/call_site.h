@@ -1,0 +1,17 @@
+#pragma once
+
+#include <source_location>
+
+#include "services/run_failure.h"
+
+namespace quilmar {
+
+// The conversion records its call site before every service call, so that a failure raised
+// however deep inside a service is located at the conversion's call.
+void enterCallSite(const std::source_location& site);
+Location currentCallSite();
+
+// The offset of a call site: a 16-bit digest of file, line and column, the same in every run.
+std::uint16_t callSiteOffset(const std::source_location& site);
+
+}  // namespace quilmar

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quilmar {
+
+namespace platform {
+class FileSystem;
+}
+
+// The converter's whole dialogue with the user: a text screen with its cursor, wrap and scroll
+// rules, the drawing listing, and the line editor of the name input. When standard output or
+// input is redirected, the same operations write to or read from that byte stream instead.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Settled once at start: standard output / input is the console, not a file or a pipe.
+  virtual bool outputIsConsole() const = 0;
+  virtual bool inputIsConsole() const = 0;
+
+  virtual void clearScreen() = 0;
+  // May raise 53 (nothing matches), 64 or 68.
+  virtual void listFiles(std::string_view pattern) = 0;
+  virtual void showText(std::string_view text) = 0;
+  virtual void showLine(std::string_view text) = 0;
+  // May raise 62 (redirected input ended) or Break (the interrupt key).
+  virtual std::string readItem(std::string_view prompt) = 0;
+
+  // For the failure frame: bytes straight to standard output, after everything shown before,
+  // without the fit and wrap rules (the report line, "*Break*", the closing prompt).
+  virtual void writeDirect(std::string_view bytes) = 0;
+  // Drops every key typed so far.
+  virtual void discardTypeAhead() = 0;
+  // The closing prompt's wait: a short pause, every key typed so far dropped, then one new key
+  // read without echo (any key, Ctrl-C included).
+  virtual void awaitKeyPress() = 0;
+  // Hands the display back: cursor shape and position, function-key line removed, scroll
+  // region reset, terminal modes restored, everything buffered written out. Never throws.
+  virtual void restoreScreen() noexcept = 0;
+};
+
+// The console of this process: the user's terminal (or /dev/tty) and the standard streams.
+std::unique_ptr<Console> makeSystemConsole(platform::FileSystem& files);
+
+}  // namespace quilmar

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace quilmar {
+
+enum class FileMode { Read, Write };
+
+// Numbered channels (1 to 255) on which named files are read or written as lines of bytes.
+// Every failure raises a RunFailure with the number of the file failure tables.
+class TextFile {
+ public:
+  explicit TextFile(platform::FileSystem& files);
+  ~TextFile();  // closes nothing: the end sequence calls closeAll
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void open(std::string_view name, int channel, FileMode mode);
+  bool atEnd(int channel);
+  std::string readLine(int channel);
+  void writeLine(int channel, std::string_view text);
+  void close(int channel);
+  void closeAll();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace quilmar
