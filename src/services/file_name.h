@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilmar {
+
+// A typed name after the completion rules of the file services. The file system is drive C:,
+// mapped onto "/"; the current directory of C is the process's working directory with "/" shown
+// as "\" (its case kept).
+struct CompletedName {
+  std::string dosName;    // "C:\home\ana\WORK\PLAN.DXF": drive, path, upper-cased typed part
+  std::string posixPath;  // "/home/ana/WORK/PLAN.DXF": the same name on the POSIX file system
+};
+
+enum class WildcardUse {
+  Refused,           // a "*" or "?" in the last component fails with 64 (file names)
+  AllowedInLastName  // patterns of the drawing listing
+};
+
+// Completes and checks `name` by the name rules, in their order. `currentDirectory` is the POSIX
+// working directory, or nothing when it cannot be reported (then 68). Raises 52 (empty name),
+// 64 (a rule broken) or 68 (a drive other than C, or no current directory). Device-form names
+// ("LPT1:") are not handled here: see isDeviceForm.
+CompletedName completeName(std::string_view name,
+                           const std::optional<std::string>& currentDirectory,
+                           WildcardUse wildcards = WildcardUse::Refused);
+
+// True for a name of five or more bytes whose fifth byte is a colon and whose first four bytes
+// are a device word (KYBD, SCRN, CONS, COM1, COM2, LPT1, LPT2, LPT3, PIPE) in either case.
+bool isDeviceForm(std::string_view name);
+
+}  // namespace quilmar
