@@ -53,10 +53,10 @@ compile_program() {
   fi
 }
 
-# convert DXF NAME TYPED: converts DXF, copied into a folder of its own as
+# convert_drawing DXF NAME TYPED: converts DXF, copied into a folder of its own as
 # NAME.DXF, by typing TYPED at the prompt. Prints the folder. Returns 1 when the
 # run did not end normally, that is with THE END as the last line shown.
-convert() {
+convert_drawing() {
   local dxf=$1 name=$2 typed=${3:-$2} dir
   dir=$work/convert/$(echo "$name" | tr '/\\ ' '___')
   mkdir -p "$(dirname "$dir/$name")"

@@ -47,7 +47,7 @@ fi
 
 # Texts with apostrophes, control bytes, blanks and high bytes arrive as the
 # drawing holds them.
-if dir=$(convert "$here/fixtures/TEXTS.DXF" TEXTS); then
+if dir=$(convert_drawing "$here/fixtures/TEXTS.DXF" TEXTS); then
   if check_program "$dir/TEXTS.PAS"; then
     perl "$here/text_bytes.pl" dxf "$dir/TEXTS.DXF" >"$dir/drawn.hex"
     perl "$here/text_bytes.pl" log "$dir/GRAPH.LOG" >"$dir/logged.hex"
@@ -67,7 +67,7 @@ for drawing in "${examples[@]}" "$corpus"/*.dxf; do
   [[ -e $drawing ]] || continue
   index=$((index + 1))
   name=$(printf 'D%02d' "$index")
-  if dir=$(convert "$drawing" "$name"); then
+  if dir=$(convert_drawing "$drawing" "$name"); then
     before=$statements
     check_program "$dir/$name.PAS" && echo "ok   $name $((statements - before)) statement(s): ${drawing#"$top"/}"
   else
