@@ -88,10 +88,18 @@ void FakeFileSystem::setCurrentDirectory(std::optional<std::string> directory) {
 void FakeFileSystem::setFreeSpace(std::optional<std::uint64_t> bytes) { freeSpace_ = bytes; }
 
 void FakeFileSystem::failOpen(const std::string& path, Fault fault) {
-  openFaults_[normalized(path)] = fault;
+  if (fault == Fault::None) {
+    openFaults_.erase(normalized(path));
+  } else {
+    openFaults_[normalized(path)] = fault;
+  }
 }
 void FakeFileSystem::failCreate(const std::string& path, Fault fault) {
-  createFaults_[normalized(path)] = fault;
+  if (fault == Fault::None) {
+    createFaults_.erase(normalized(path));
+  } else {
+    createFaults_[normalized(path)] = fault;
+  }
 }
 void FakeFileSystem::failRead(int nthCall, Fault fault) { readFaults_[nthCall] = fault; }
 void FakeFileSystem::failWrite(int nthCall, Fault fault) { writeFaults_[nthCall] = fault; }
