@@ -202,9 +202,12 @@ TEST_F(PosixFileSystemTest, OpenFailuresOnDisk) {
   fs::create_directory("SUB");
   put("FILE.DXF", "");
   const std::tuple<const char*, FileMode, int> cases[] = {
-      {"NOSUCH\\PLAN.DXF", FileMode::Read, 76}, {"NOSUCH\\PLAN.PAS", FileMode::Write, 76},
-      {"FILE.DXF\\X", FileMode::Read, 76},      {"NONE.DXF", FileMode::Read, 53},
-      {"SUB", FileMode::Read, 75},              {"SUB", FileMode::Write, 75},
+      {"NOSUCH\\PLAN.DXF", FileMode::Read, 76},
+      {"NOSUCH\\PLAN.PAS", FileMode::Write, 76},
+      {"FILE.DXF\\X", FileMode::Read, 76},
+      {"NONE.DXF", FileMode::Read, 53},
+      {"SUB", FileMode::Read, 75},
+      {"SUB", FileMode::Write, 75},
   };
   for (const auto& [name, mode, number] : cases) {
     EXPECT_EQ(failureOf([&] { text.open(name, 1, mode); }), number) << name;
@@ -215,8 +218,7 @@ TEST_F(PosixFileSystemTest, OpenFailuresOnDisk) {
 TEST_F(PosixFileSystemTest, AccessDeniedEvenForRoot) {
   // A read-only kernel setting refuses writing to every user, root included.
   if (!fs::exists("/proc/sys/kernel/ostype")) GTEST_SKIP() << "no /proc/sys";
-  EXPECT_EQ(failureOf([&] { text.open("\\proc\\sys\\kernel\\ostype", 2, FileMode::Write); }),
-            75);
+  EXPECT_EQ(failureOf([&] { text.open("\\proc\\sys\\kernel\\ostype", 2, FileMode::Write); }), 75);
   const std::vector<std::string> lines = readAll("\\PROC\\SYS\\KERNEL\\OSTYPE");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].back(), '\n');  // a lone 10 stays inside the line
@@ -262,13 +264,18 @@ TEST_F(PosixFileSystemTest, FifoIsReadByteByByteAndKeepsByte26) {
       if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd < 0) return;
-    const std::string bytes = "A\r\n\x1a" "B\r\nC";
+    const std::string bytes =
+        "A\r\n\x1a"
+        "B\r\nC";
     [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     ::close(fd);
   });
   const std::vector<std::string> lines = readAll("pipe.dxf");
   writer.join();
-  EXPECT_EQ(lines, (std::vector<std::string>{"A", "\x1a" "B", "C"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"A",
+                                             "\x1a"
+                                             "B",
+                                             "C"}));
 }
 
 }  // namespace

@@ -66,9 +66,13 @@ const std::vector<LineCase>& lineCases() {
       {"A\n\r\rB", {"A\n\r", "B"}},
       {"A\n\0\rB"s, {"A\n", "B"}},  // a dropped 0 still stands between 10 and 13
       {"A\r\r\nB\r\n", {"A", "", "B"}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
       {"A\x1a\r\nB", {"A"}},
-      {"\x1a" "A", {}},
+      {"\x1a"
+       "A",
+       {}},
       {"A\0B\r\n"s, {"AB"}},
       {"\0\0\r\n"s, {""}},
       {"  A B  \r\n\t\r\n", {"  A B  ", "\t"}},
@@ -84,7 +88,9 @@ const std::vector<LineCase>& lineCases() {
       // Line ends and the byte 26 at the block boundary.
       {std::string(511, 'a') + "\r\nB\r\n", {std::string(511, 'a'), "B"}},
       {std::string(510, 'a') + "\n\rB\r\n", {std::string(510, 'a') + "\n\rB"}},
-      {std::string(512, 'a') + "\x1a" "B", {std::string(512, 'a')}},
+      {std::string(512, 'a') + "\x1a"
+                               "B",
+       {std::string(512, 'a')}},
       {std::string(1023, 'a') + "\r" + "\n", {std::string(1023, 'a')}},
   };
   return cases;
@@ -125,8 +131,13 @@ TEST_F(TextFileTest, ReadsInBlocksAndPutsTheLookAheadBack) {
 }
 
 TEST_F(TextFileTest, CharacterDeviceReadsByteByByteAndKeepsByte26) {
-  files.addCharacterDevice("/WORK/TTY.DXF", "A\r\n\x1a" "B\r\nC");
-  EXPECT_EQ(readAll("TTY.DXF"), (std::vector<std::string>{"A", "\x1a" "B", "C"}));
+  files.addCharacterDevice("/WORK/TTY.DXF",
+                           "A\r\n\x1a"
+                           "B\r\nC");
+  EXPECT_EQ(readAll("TTY.DXF"), (std::vector<std::string>{"A",
+                                                          "\x1a"
+                                                          "B",
+                                                          "C"}));
   for (std::size_t size : files.readSizes()) EXPECT_EQ(size, 1u);
   // Eight bytes, and the read that finds none.
   EXPECT_EQ(files.readCalls(), 9u);
@@ -216,7 +227,9 @@ TEST_F(TextFileTest, WritesInBlocks) {
 TEST_F(TextFileTest, CharacterDeviceWritesEveryByteAtOnceAndDropsByte26) {
   files.addCharacterDevice("/WORK/PRN.PAS");
   text.open("PRN.PAS", 2, FileMode::Write);
-  text.writeLine(2, "A\x1a" "B");
+  text.writeLine(2,
+                 "A\x1a"
+                 "B");
   EXPECT_EQ(files.contents("/WORK/PRN.PAS"), "AB\r\n");
   EXPECT_EQ(files.writeSizes(), (std::vector<std::size_t>{1, 1, 1, 1}));
   text.close(2);
@@ -320,16 +333,26 @@ TEST_F(TextFileTest, DeviceNames) {
     int number;
   };
   const Case cases[] = {
-      {"SCRN:.DXF", FileMode::Read, 54},         {"cons:.DXF", FileMode::Read, 54},
-      {"LPT1:.DXF", FileMode::Read, 54},         {"KYBD:.PAS", FileMode::Write, 54},
-      {"COM1:.DXF", FileMode::Read, 64},         {"COM2:PLAN.PAS", FileMode::Write, 64},
-      {"PIPE:.DXF", FileMode::Read, 68},         {"pipe:", FileMode::Write, 68},
-      {"LPT2:.PAS", FileMode::Write, 64},        {"LPT3:X", FileMode::Write, 64},
-      {"COM1:9600,X", FileMode::Read, 64},       {"COM1:9600,N,9", FileMode::Read, 64},
-      {"KYBD:.DXF", FileMode::Read, 0},          {"SCRN:", FileMode::Write, 0},
-      {"Cons:anything", FileMode::Write, 0},     {"LPT1:", FileMode::Write, 0},
-      {"LPT2:   ", FileMode::Write, 0},          {"lpt3: bin ", FileMode::Write, 0},
-      {"COM1:", FileMode::Read, 0},              {"COM2:9600,N,8,1", FileMode::Write, 0},
+      {"SCRN:.DXF", FileMode::Read, 54},
+      {"cons:.DXF", FileMode::Read, 54},
+      {"LPT1:.DXF", FileMode::Read, 54},
+      {"KYBD:.PAS", FileMode::Write, 54},
+      {"COM1:.DXF", FileMode::Read, 64},
+      {"COM2:PLAN.PAS", FileMode::Write, 64},
+      {"PIPE:.DXF", FileMode::Read, 68},
+      {"pipe:", FileMode::Write, 68},
+      {"LPT2:.PAS", FileMode::Write, 64},
+      {"LPT3:X", FileMode::Write, 64},
+      {"COM1:9600,X", FileMode::Read, 64},
+      {"COM1:9600,N,9", FileMode::Read, 64},
+      {"KYBD:.DXF", FileMode::Read, 0},
+      {"SCRN:", FileMode::Write, 0},
+      {"Cons:anything", FileMode::Write, 0},
+      {"LPT1:", FileMode::Write, 0},
+      {"LPT2:   ", FileMode::Write, 0},
+      {"lpt3: bin ", FileMode::Write, 0},
+      {"COM1:", FileMode::Read, 0},
+      {"COM2:9600,N,8,1", FileMode::Write, 0},
       {"com1:1200,e,7,1.5,RS,CS500", FileMode::Read, 0},
   };
   for (const Case& c : cases) {
@@ -358,10 +381,10 @@ TEST_F(TextFileTest, OpenFailures) {
   files.addFile("/WORK/PLAN.DXF", "A\r\n");
   files.addFile("/WORK/PLAN.PAS", "A\r\n");
   const FaultCase reading[] = {
-      {Fault::NotFound, 53},       {Fault::PathNotFound, 76},   {Fault::SharingViolation, 70},
-      {Fault::AccessDenied, 75},   {Fault::NoHandles, 53},      {Fault::Other, 53},
-      {Fault::DeviceIo, 57},       {Fault::NotReady, 71},       {Fault::MediaError, 72},
-      {Fault::NoSuchDevice, 68},   {Fault::DeviceTimeout, 24},  {Fault::WriteFault, 25},
+      {Fault::NotFound, 53},     {Fault::PathNotFound, 76},  {Fault::SharingViolation, 70},
+      {Fault::AccessDenied, 75}, {Fault::NoHandles, 53},     {Fault::Other, 53},
+      {Fault::DeviceIo, 57},     {Fault::NotReady, 71},      {Fault::MediaError, 72},
+      {Fault::NoSuchDevice, 68}, {Fault::DeviceTimeout, 24}, {Fault::WriteFault, 25},
   };
   for (const FaultCase& c : reading) {
     files.failOpen("/WORK/PLAN.DXF", c.fault);
@@ -379,8 +402,8 @@ TEST_F(TextFileTest, OpenFailures) {
         << static_cast<int>(c.fault);
   }
   const FaultCase creating[] = {
-      {Fault::DirectoryFull, 67},  {Fault::StorageFull, 67},   {Fault::Other, 67},
-      {Fault::AccessDenied, 75},   {Fault::WriteProtected, 70}, {Fault::NotReady, 71},
+      {Fault::DirectoryFull, 67}, {Fault::StorageFull, 67},    {Fault::Other, 67},
+      {Fault::AccessDenied, 75},  {Fault::WriteProtected, 70}, {Fault::NotReady, 71},
   };
   for (const FaultCase& c : creating) {
     files.failCreate("/WORK/NEW.PAS", c.fault);
@@ -389,8 +412,8 @@ TEST_F(TextFileTest, OpenFailures) {
     EXPECT_FALSE(files.exists("/WORK/NEW.PAS"));
   }
   // Through the file system itself.
-  const std::pair<const char*, int> missing[] = {{"NONE.DXF", 53}, {"NOSUCH\\PLAN.DXF", 76},
-                                                 {"PLAN.DXF\\X", 76}, {"\\", 75}};
+  const std::pair<const char*, int> missing[] = {
+      {"NONE.DXF", 53}, {"NOSUCH\\PLAN.DXF", 76}, {"PLAN.DXF\\X", 76}, {"\\", 75}};
   files.failOpen("/WORK/PLAN.DXF", Fault::None);
   for (const auto& [name, number] : missing) {
     EXPECT_EQ(failureOf([&] { text.open(name, 1, FileMode::Read); }), number) << name;
@@ -404,11 +427,15 @@ TEST_F(TextFileTest, OpenFailures) {
 TEST_F(TextFileTest, ReadFailuresKeepTheChannel) {
   files.addFile("/WORK/PLAN.DXF", std::string(700, 'a') + "\r\n");
   files.addCharacterDevice("/WORK/TTY.DXF", "AB");
-  const FaultCase disk[] = {{Fault::AccessDenied, 75}, {Fault::SharingViolation, 70},
-                            {Fault::DeviceIo, 57},     {Fault::Other, 75},
+  const FaultCase disk[] = {{Fault::AccessDenied, 75},
+                            {Fault::SharingViolation, 70},
+                            {Fault::DeviceIo, 57},
+                            {Fault::Other, 75},
                             {Fault::NotReady, 71}};
-  const FaultCase device[] = {{Fault::AccessDenied, 57}, {Fault::SharingViolation, 70},
-                              {Fault::Other, 57},        {Fault::DeviceTimeout, 24}};
+  const FaultCase device[] = {{Fault::AccessDenied, 57},
+                              {Fault::SharingViolation, 70},
+                              {Fault::Other, 57},
+                              {Fault::DeviceTimeout, 24}};
   auto expectAll = [&](const char* name, const auto& cases) {
     for (const FaultCase& c : cases) {
       text.open(name, 1, FileMode::Read);
@@ -466,8 +493,8 @@ TEST_F(TextFileTest, ShortWriteIsDiskFull) {
 
 TEST_F(TextFileTest, RefusedWrites) {
   const FaultCase disk[] = {
-      {Fault::AccessDenied, 75}, {Fault::WriteProtected, 70}, {Fault::DeviceIo, 57},
-      {Fault::SharingViolation, 70}, {Fault::WriteFault, 25}, {Fault::Other, 75},
+      {Fault::AccessDenied, 75},     {Fault::WriteProtected, 70}, {Fault::DeviceIo, 57},
+      {Fault::SharingViolation, 70}, {Fault::WriteFault, 25},     {Fault::Other, 75},
   };
   for (const FaultCase& c : disk) {
     // During writeLine the channel stays in use; closeAll then closes it.
@@ -494,8 +521,10 @@ TEST_F(TextFileTest, RefusedWrites) {
 
 TEST_F(TextFileTest, CloseFailures) {
   files.addFile("/WORK/PLAN.DXF", "A\r\n");
-  const FaultCase cases[] = {{Fault::DeviceIo, 57}, {Fault::AccessDenied, 75},
-                             {Fault::SharingViolation, 70}, {Fault::StorageFull, 61}};
+  const FaultCase cases[] = {{Fault::DeviceIo, 57},
+                             {Fault::AccessDenied, 75},
+                             {Fault::SharingViolation, 70},
+                             {Fault::StorageFull, 61}};
   for (const FaultCase& c : cases) {
     text.open("PLAN.DXF", 1, FileMode::Read);
     files.failClose(files.closeCalls() + 1, c.fault);
