@@ -76,6 +76,23 @@ Unpacked unpack(const Extended& x) {
 }
 
 Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
+  if (m == 0) return Extended::fromParts(negative, 0, 0);
+  const int width = bitWidth(m);
+  const int lead = e + width - 1;
+  if (lead > kExtendedFormat.minExponent && lead < kExtendedFormat.maxExponent) {
+    // A normal result, also after a carry: round on the low half with the leading bit at the top.
+    const UInt128 top = m << (128 - width);
+    std::uint64_t kept = highHalf(top);
+    const std::uint64_t removed = lowHalf(top);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    const bool roundUp = removed > kHalf || (removed == kHalf && (sticky || (kept & 1) != 0));
+    int biased = lead + kExtendedBias;
+    if (roundUp && ++kept == 0) {
+      kept = kHalf;
+      ++biased;
+    }
+    return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), kept);
+  }
   const Rounded r = roundToFormat(m, e, sticky, kExtendedFormat);
   if (r.significand == 0) return Extended::fromParts(negative, 0, 0);
   const bool normal = (r.significand >> 63) != 0;

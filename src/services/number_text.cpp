@@ -284,13 +284,18 @@ DigitForm digitForm(float a) {
   // Step 6: D = floor((y + 922 * 2^-64) * 10^16), exactly. y = m * 2^-s with s >= 64, as y < 1.
   const int s = 16383 + 63 - y.biasedExponent();
   const UInt128 lifted = static_cast<UInt128>(y.significand()) + (static_cast<UInt128>(kLift) << (s - 64));
-  std::uint64_t d = static_cast<std::uint64_t>((lifted * kTenToSixteen) >> s);
+  const auto d = static_cast<std::uint64_t>((lifted * kTenToSixteen) >> s);
 
   // Step 7: the 16 digits without their trailing zeros.
+  // Two independent 8-digit halves convert faster than one chain of 16 divisions.
   char digits[16];
-  for (int i = 15; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + d % 10);
-    d /= 10;
+  auto high = static_cast<std::uint32_t>(d / 100'000'000);
+  auto low = static_cast<std::uint32_t>(d % 100'000'000);
+  for (int i = 7; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + high % 10);
+    digits[i + 8] = static_cast<char>('0' + low % 10);
+    high /= 10;
+    low /= 10;
   }
   int count = 16;
   while (count > 1 && digits[count - 1] == '0') --count;
