@@ -3,6 +3,7 @@
 set -euo pipefail
 
 quilmar=${1:?usage: $0 QUILMAR_BINARY SOURCE_DIR CORPUS_DIR}
+[[ $quilmar == /* ]] || quilmar=$PWD/$quilmar
 top=$(cd "${2:?}" && pwd)
 corpus=$(cd "${3:?}" && pwd)
 here=$top/tests/pascal

@@ -24,7 +24,9 @@ for case in "${cases[@]}"; do
   IFS='|' read -r path typed expected <<<"$case"
   index=$((index + 1))
   folder=$work/names/$index/run
-  mkdir -p "$(dirname "$folder/$path")"
+  mkdir -p "$folder" "$(dirname "$folder/$path")"
+  # The run lists the drawings of its own folder first and stops when there are none.
+  cp "$drawing" "$folder/LISTED.DXF"
   cp "$drawing" "$folder/$path.DXF"
   if ! (cd "$folder" && printf '%s\r' "$typed" | timeout 60 "$quilmar" >stdout.txt 2>&1) ||
     [[ $(tr -d '\r' <"$folder/stdout.txt" | awk 'NF { last = $0 } END { print last }') != "THE END" ]]; then

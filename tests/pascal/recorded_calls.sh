@@ -54,6 +54,8 @@ if dir=$(convert_drawing "$here/fixtures/TEXTS.DXF" TEXTS); then
     if [[ ! -s $dir/drawn.hex ]] || ! cmp -s "$dir/drawn.hex" "$dir/logged.hex"; then
       diff "$dir/drawn.hex" "$dir/logged.hex" | head -n 20 || true
       fail "the texts logged differ from the drawing's bytes (< drawing, > logged)"
+    else
+      echo "ok   TEXTS: $(wc -l <"$dir/drawn.hex") texts logged as the drawing holds them"
     fi
   fi
 else
