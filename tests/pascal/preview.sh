@@ -9,10 +9,8 @@ require_tools fpc Xvfb xwd xwininfo xdotool convert identify
 pixel() {
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR == 2 { for (i = 1; i <= NF; i++) if ($i ~ /^#/) { print $i; exit } }'
 }
-# background PNG: the commonest colour.
-background() {
-  convert "$1" -depth 8 -format %c histogram:info:- | sort -rn | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) { print $i; exit } }'
-}
+# Colour 0 of the 16-colour palette, the cleared screen.
+ground='#000000'
 # share PNG COLOUR: how many pixels have COLOUR.
 share() {
   convert "$1" -depth 8 -format %c histogram:info:- | awk -v colour="$2" '{ for (i = 1; i <= NF; i++) if ($i == colour) { sub(":", "", $1); print $1 + 0; exit } }'
@@ -45,7 +43,6 @@ for drawing in "$top"/examples/*.DXF; do
   name=$(basename "$drawing" .DXF)
   before=$failures
   preview_of "$drawing" "$name" || continue
-  ground=$(background "$picture")
   [[ $(identify -format %k "$picture") -gt 1 ]] || fail "$name.png is all one colour"
   while read -r x y; do
     seed=$(pixel "$picture" "$x" "$y")
@@ -62,7 +59,6 @@ before=$failures
 if preview_of "$here/fixtures/SOLID.DXF" SOLID; then
   grep -q $'^  FloodFill( 233, 87,15 );\r$' "$(dirname "$picture")/SOLID.PAS" ||
     fail "SOLID.PAS does not seed its fill at 233,87"
-  ground=$(background "$picture")
   inside=$(pixel "$picture" 215 105)
   outside=$(pixel "$picture" 290 40)
   [[ $inside != "$ground" ]] || fail "SOLID: the interior pixel 215,105 is not filled"
