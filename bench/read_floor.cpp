@@ -25,24 +25,33 @@ constexpr unsigned char kEndOfData = 26;
 class LineSplitter {
  public:
   // Feeds one block; returns false at a byte 26, after which nothing more belongs to the data.
+  // bytes[count] must be 0: it stops the scan over ordinary bytes without a bounds test.
   bool feed(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      unsigned char byte = bytes[i];
-      // Bytes above 26 are the bulk of a drawing; one compare lets them through.
+    std::size_t i = 0;
+    if (pendingLineFeed_ && count > 0) {
+      pendingLineFeed_ = false;
+      if (bytes[0] == kLineFeed) i = 1;
+    }
+    while (i < count) {
+      unsigned char byte = bytes[i++];
+      // Bytes above 26 are the bulk of a drawing: a run of them costs one compare a byte.
       if (byte > kEndOfData) {
+        while (bytes[i] > kEndOfData) ++i;
         inLine_ = true;
         afterLineFeed_ = false;
-        pendingLineFeed_ = false;
         continue;
       }
-      if (pendingLineFeed_) {
-        pendingLineFeed_ = false;
-        if (byte == kLineFeed) continue;
-      }
-      if (byte == kCarriageReturn && !afterLineFeed_) {
+      if (byte == kCarriageReturn) {
+        if (afterLineFeed_) {
+          afterLineFeed_ = false;
+          inLine_ = true;
+          continue;
+        }
         ++lines_;
         inLine_ = false;
-        pendingLineFeed_ = true;
+        // The 10 of a 13 10 pair belongs to the line end, even in the next block.
+        if (i == count) pendingLineFeed_ = true;
+        else if (bytes[i] == kLineFeed) ++i;
         continue;
       }
       if (byte == kEndOfData) return false;
@@ -76,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   LineSplitter splitter;
-  unsigned char block[kBlockSize];
+  unsigned char block[kBlockSize + 1];
   for (;;) {
     ssize_t n = ::read(fd, block, kBlockSize);
     if (n < 0 && errno == EINTR) continue;
@@ -84,7 +93,9 @@ int main(int argc, char** argv) {
       std::perror(argv[1]);
       return 1;
     }
-    if (n == 0 || !splitter.feed(block, static_cast<std::size_t>(n))) break;
+    if (n == 0) break;
+    block[n] = 0;
+    if (!splitter.feed(block, static_cast<std::size_t>(n))) break;
   }
   ::close(fd);
   std::printf("%llu lines\n", static_cast<unsigned long long>(splitter.lines()));
