@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,13 @@ namespace quilmar {
 struct CompletedName {
   std::string dosName;    // "C:\home\ana\WORK\PLAN.DXF": drive, path, upper-cased typed part
   std::string posixPath;  // "/home/ana/WORK/PLAN.DXF": the same name on the POSIX file system
+  // posixPath[0, typedStart) is the part taken from the current directory as reported ("" when
+  // none is left); the components behind it come from the typed name and are upper-cased.
+  std::size_t typedStart = 0;
 };
+
+// The longest completed name, in bytes; one more fails with 64.
+inline constexpr std::size_t kLongestCompletedName = 129;
 
 enum class WildcardUse {
   Refused,           // a "*" or "?" in the last component fails with 64 (file names)

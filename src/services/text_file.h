@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,15 @@
 namespace quilmar {
 
 enum class FileMode { Read, Write };
+
+// The longest line readLine returns, in bytes. Every byte taken into a line counts, the dropped
+// bytes 0 too (its line end does not); one more fails with 14, "Out of string space", so memory
+// stays bounded even on a drawing without line ends (a link to /dev/zero).
+inline constexpr std::size_t kLongestLine = 32000;
+
+// Disk files are read and written in blocks of this many bytes; character devices and pipes a
+// byte at a time.
+inline constexpr std::size_t kBlockSize = 512;
 
 // Numbered channels (1 to 255) on which named files are read or written as lines of bytes.
 // Every failure raises a RunFailure with the number of the file failure tables.

@@ -1,0 +1,143 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/errno_fault.h"
+
+namespace quilmar::platform {
+
+namespace {
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+OpenResult openExisting(const std::string& path, int flags) {
+  const int fd = openRetrying(path, flags);
+  if (fd < 0) return {-1, faultForPath(errno, path)};
+  // Linux opens a directory read-only without complaint; it is no file to read.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return {-1, Fault::AccessDenied};
+  }
+  return {fd, Fault::None};
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::currentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+EntryKind PosixFileSystem::kindOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return EntryKind::Missing;
+  if (S_ISREG(status.st_mode)) return EntryKind::File;
+  if (S_ISDIR(status.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
+OpenResult PosixFileSystem::openForReading(const std::string& path) {
+  return openExisting(path, O_RDONLY);
+}
+
+OpenResult PosixFileSystem::openForWriting(const std::string& path) {
+  return openExisting(path, O_WRONLY);
+}
+
+Fault PosixFileSystem::createFile(const std::string& path) {
+  // O_EXCL: a dangling link is not followed to create a file somewhere else.
+  const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return faultForPath(errno, path);
+  return faultFromErrno(::close(fd) == 0 ? 0 : errno);
+}
+
+bool PosixFileSystem::isCharacterDevice(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return false;
+  return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
+TransferResult PosixFileSystem::read(Handle handle, char* into, std::size_t count) {
+  ssize_t n;
+  do {
+    n = ::read(handle, into, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return {0, faultFromErrno(errno)};
+  return {static_cast<std::size_t>(n), Fault::None};
+}
+
+TransferResult PosixFileSystem::write(Handle handle, const char* from, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(handle, from + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {done, faultFromErrno(errno)};
+    }
+    if (n == 0) break;  // takes nothing more and names no cause: a short write
+    done += static_cast<std::size_t>(n);
+  }
+  return {done, Fault::None};
+}
+
+Fault PosixFileSystem::truncateAtPosition(Handle handle) {
+  const off_t position = ::lseek(handle, 0, SEEK_CUR);
+  if (position < 0) return faultFromErrno(errno);
+  int result;
+  do {
+    result = ::ftruncate(handle, position);
+  } while (result != 0 && errno == EINTR);
+  return faultFromErrno(result == 0 ? 0 : errno);
+}
+
+Fault PosixFileSystem::close(Handle handle) {
+  // Never retry close after EINTR: the descriptor is gone and may already be reused.
+  if (::close(handle) == 0 || errno == EINTR) return Fault::None;
+  return faultFromErrno(errno);
+}
+
+std::optional<std::vector<DirectoryEntry>> PosixFileSystem::listDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat status {};
+      isDirectory =
+          ::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    }
+    entries.push_back(DirectoryEntry{name, isDirectory, name.front() == '.'});
+  }
+  ::closedir(directory);
+  return entries;
+}
+
+std::optional<std::uint64_t> PosixFileSystem::freeSpace(const std::string& path) {
+  struct statvfs status {};
+  if (::statvfs(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+}  // namespace quilmar::platform

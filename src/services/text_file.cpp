@@ -1,0 +1,302 @@
+#include "services/text_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "services/device_name.h"
+#include "services/file_failure.h"
+#include "services/file_name.h"
+#include "services/name_lookup.h"
+#include "services/run_failure.h"
+
+namespace quilmar {
+
+using platform::Fault;
+
+namespace {
+
+constexpr int kLowestChannel = 1;
+constexpr int kHighestChannel = 255;
+constexpr char kEndOfData = 26;  // Ctrl-Z ends the data of a disk file
+
+enum class ChannelKind {
+  DiskFile,
+  CharacterDevice,  // and pipes: one byte at a time, byte 26 is data
+  Device,           // a device-form name: transfers nothing (see writeLine)
+};
+
+struct Channel {
+  FileMode mode = FileMode::Read;
+  ChannelKind kind = ChannelKind::DiskFile;
+  std::string completedName;  // empty for a device-form name
+  platform::Handle handle = -1;
+  std::size_t blockSize = kBlockSize;
+  std::size_t count = 0;  // valid bytes in the block
+  std::size_t next = 0;   // reading: the next byte to deliver
+  bool dataLeft = false;
+  bool lastBlock = false;  // reading: the block ends at a byte 26, ask the system no more
+  bool cutPending = false;
+  std::array<char, kBlockSize> block;
+};
+
+// Bytes that end the quick scan of a line: 13, 10 and 0 need a look each.
+constexpr std::array<bool, 256> kLineBytes = [] {
+  std::array<bool, 256> table{};
+  table[0] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
+}  // namespace
+
+struct TextFile::Impl {
+  explicit Impl(platform::FileSystem& fileSystem) : files(fileSystem) {}
+
+  platform::FileSystem& files;
+  std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels;
+
+  Channel* find(int number) {
+    if (number < kLowestChannel || number > kHighestChannel) return nullptr;
+    return channels[static_cast<std::size_t>(number)].get();
+  }
+
+  Channel& inUse(int number) {
+    Channel* channel = find(number);
+    if (channel == nullptr) raiseFailure(52);
+    return *channel;
+  }
+
+  // Takes the channel out of the table and closes its handle, ignoring what the system says.
+  void release(int number) {
+    std::unique_ptr<Channel> channel = std::move(channels[static_cast<std::size_t>(number)]);
+    if (channel && channel->handle >= 0) files.close(channel->handle);
+  }
+
+  void openFile(const std::string& completedName, const std::string& path, int number,
+                FileMode mode);
+  bool fill(Channel& channel);
+  void writeOut(Channel& channel, int number);
+  void append(Channel& channel, int number, const char* bytes, std::size_t size);
+};
+
+// Fetching: makes a byte available at channel.block[channel.next], asking the system for the
+// next block when this one is used up. False at the end of the data, and for good after it.
+bool TextFile::Impl::fill(Channel& channel) {
+  if (channel.next < channel.count) return true;
+  if (!channel.dataLeft) return false;
+  if (channel.lastBlock) {
+    channel.dataLeft = false;
+    return false;
+  }
+  const platform::TransferResult got =
+      files.read(channel.handle, channel.block.data(), channel.blockSize);
+  if (got.fault != Fault::None) {
+    raiseFailure(transferFailureNumber(got.fault, channel.kind == ChannelKind::CharacterDevice));
+  }
+  std::size_t size = std::min(got.count, channel.blockSize);
+  if (channel.kind == ChannelKind::DiskFile) {
+    if (const void* mark = std::memchr(channel.block.data(), kEndOfData, size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(mark) - channel.block.data());
+      channel.lastBlock = true;
+    }
+  }
+  channel.count = size;
+  channel.next = 0;
+  if (size == 0) {
+    channel.dataLeft = false;
+    return false;
+  }
+  return true;
+}
+
+// Writing out a block: the pending cut first, then the block's bytes. The count is reset
+// before the transfer, so a block whose transfer fails is given up, not tried again.
+void TextFile::Impl::writeOut(Channel& channel, int number) {
+  const bool device = channel.kind == ChannelKind::CharacterDevice;
+  if (channel.cutPending) {
+    channel.cutPending = false;
+    if (const Fault fault = files.truncateAtPosition(channel.handle); fault != Fault::None) {
+      raiseFailure(transferFailureNumber(fault, device));
+    }
+  }
+  const std::size_t size = channel.count;
+  channel.count = 0;
+  if (size == 0) return;
+  const platform::TransferResult put = files.write(channel.handle, channel.block.data(), size);
+  if (put.fault == Fault::StorageFull || (put.fault == Fault::None && put.count < size)) {
+    // Taken only in part: the rest is lost and the channel is given up.
+    release(number);
+    raiseFailure(device ? 57 : 61);
+  }
+  if (put.fault != Fault::None) raiseFailure(transferFailureNumber(put.fault, device));
+}
+
+void TextFile::Impl::append(Channel& channel, int number, const char* bytes, std::size_t size) {
+  if (channel.kind == ChannelKind::CharacterDevice) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (bytes[k] == kEndOfData) continue;  // never sent to a device
+      if (channel.count == channel.blockSize) writeOut(channel, number);
+      channel.block[channel.count++] = bytes[k];
+    }
+    return;
+  }
+  while (size > 0) {
+    if (channel.count == channel.blockSize) writeOut(channel, number);
+    const std::size_t part = std::min(size, channel.blockSize - channel.count);
+    std::memcpy(channel.block.data() + channel.count, bytes, part);
+    channel.count += part;
+    bytes += part;
+    size -= part;
+  }
+}
+
+void TextFile::Impl::openFile(const std::string& completedName, const std::string& path, int number,
+                              FileMode mode) {
+  platform::OpenResult opened;
+  if (mode == FileMode::Read) {
+    opened = files.openForReading(path);
+    if (opened.fault != Fault::None) raiseFailure(openFailureNumber(opened.fault, mode));
+  } else {
+    opened = files.openForWriting(path);
+    if (opened.fault == Fault::NotFound) {
+      // A new file is created, empty, as an ordinary file, and opened again.
+      if (const Fault fault = files.createFile(path); fault != Fault::None) {
+        raiseFailure(createFailureNumber(fault));
+      }
+      opened = files.openForWriting(path);
+    }
+    if (opened.fault != Fault::None) raiseFailure(openFailureNumber(opened.fault, mode));
+  }
+  std::unique_ptr<Channel> channel;
+  try {
+    channel = std::make_unique<Channel>();
+    channel->completedName = completedName;
+  } catch (const std::bad_alloc&) {
+    files.close(opened.handle);
+    raiseFailure(7);
+  }
+  channel->mode = mode;
+  channel->handle = opened.handle;
+  if (files.isCharacterDevice(opened.handle)) {
+    channel->kind = ChannelKind::CharacterDevice;
+    channel->blockSize = 1;
+  }
+  channel->dataLeft = mode == FileMode::Read;
+  channel->cutPending = mode == FileMode::Write && channel->kind == ChannelKind::DiskFile;
+  channels[static_cast<std::size_t>(number)] = std::move(channel);
+}
+
+TextFile::TextFile(platform::FileSystem& files) : impl_(new Impl(files)) {}
+
+TextFile::~TextFile() {
+  delete impl_;
+}
+
+void TextFile::open(std::string_view name, int channel, FileMode mode) {
+  // The name rules come before the channel tests.
+  const bool device = isDeviceForm(name);
+  CompletedName completed;
+  if (!device) completed = completeName(name, impl_->files.currentDirectory());
+
+  if (channel < kLowestChannel || channel > kHighestChannel) raiseFailure(52);
+  if (impl_->find(channel) != nullptr) raiseFailure(55);
+
+  if (device) {
+    if (const int number = deviceOpenFailure(name, mode)) raiseFailure(number);
+    auto opened = std::make_unique<Channel>();
+    opened->mode = mode;
+    opened->kind = ChannelKind::Device;
+    impl_->channels[static_cast<std::size_t>(channel)] = std::move(opened);
+    return;
+  }
+  if (mode == FileMode::Write) {
+    for (const auto& other : impl_->channels) {
+      if (other && other->kind != ChannelKind::Device &&
+          other->completedName == completed.dosName) {
+        raiseFailure(55);
+      }
+    }
+  }
+  impl_->openFile(completed.dosName, resolvePath(impl_->files, completed), channel, mode);
+}
+
+bool TextFile::atEnd(int channel) {
+  Channel& open = impl_->inUse(channel);
+  if (open.mode == FileMode::Write) raiseFailure(54);
+  // Looks at the next byte without taking it: it stays in the block.
+  return !impl_->fill(open);
+}
+
+std::string TextFile::readLine(int channel) {
+  Channel& open = impl_->inUse(channel);
+  if (open.mode == FileMode::Write) raiseFailure(62);
+  if (!impl_->fill(open)) raiseFailure(62);
+
+  std::string line;
+  std::size_t taken = 0;  // every byte of the line, dropped ones too
+  bool afterLineFeed = false;
+  while (impl_->fill(open)) {
+    const char* begin = open.block.data() + open.next;
+    const char* end = open.block.data() + open.count;
+    const char* stop = begin;
+    while (stop < end && !kLineBytes[static_cast<unsigned char>(*stop)]) ++stop;
+    const std::size_t run = static_cast<std::size_t>(stop - begin);
+    if (run > 0) {
+      if (taken + run > kLongestLine) raiseFailure(14);
+      line.append(begin, run);
+      taken += run;
+      open.next += run;
+      afterLineFeed = false;
+      if (stop == end) continue;
+    }
+    const char byte = *stop;
+    ++open.next;
+    if (byte == '\r' && !afterLineFeed) {
+      // The line end; a 10 right after it belongs to it, any other byte stays for the next line.
+      if (impl_->fill(open) && open.block[open.next] == '\n') ++open.next;
+      return line;
+    }
+    if (++taken > kLongestLine) raiseFailure(14);
+    if (byte != 0) line += byte;
+    afterLineFeed = byte == '\n';
+  }
+  return line;
+}
+
+void TextFile::writeLine(int channel, std::string_view text) {
+  Channel& open = impl_->inUse(channel);
+  if (open.mode == FileMode::Read) raiseFailure(54);
+  // No device of the device-form names is attached to this program.
+  if (open.kind == ChannelKind::Device) raiseFailure(57);
+  impl_->append(open, channel, text.data(), text.size());
+  impl_->append(open, channel, "\r\n", 2);
+  // A device gets every byte before writeLine returns.
+  if (open.kind == ChannelKind::CharacterDevice) impl_->writeOut(open, channel);
+}
+
+void TextFile::close(int channel) {
+  if (impl_->find(channel) == nullptr) return;
+  // Every failure while closing gives the channel up first.
+  std::unique_ptr<Channel> open = std::move(impl_->channels[static_cast<std::size_t>(channel)]);
+  if (open->kind == ChannelKind::Device) return;
+  const bool device = open->kind == ChannelKind::CharacterDevice;
+  if (open->mode == FileMode::Write) {
+    try {
+      impl_->writeOut(*open, channel);
+    } catch (const RunFailure&) {
+      impl_->files.close(open->handle);
+      throw;
+    }
+  }
+  if (const Fault fault = impl_->files.close(open->handle); fault != Fault::None) {
+    raiseFailure(transferFailureNumber(fault, device));
+  }
+}
+
+void TextFile::closeAll() {
+  for (int channel = kLowestChannel; channel <= kHighestChannel; ++channel) close(channel);
+}
+
+}  // namespace quilmar
