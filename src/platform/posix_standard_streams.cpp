@@ -1,0 +1,32 @@
+#include "platform/posix_standard_streams.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace quilmar::platform {
+
+PosixStandardStreams::PosixStandardStreams()
+    : inputIsTerminal_(::isatty(STDIN_FILENO) == 1),
+      outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {}
+
+std::optional<unsigned char> PosixStandardStreams::readByte() {
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+void PosixStandardStreams::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace quilmar::platform

@@ -1,0 +1,295 @@
+#include "platform/posix_terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/cp437_glyphs.h"
+
+namespace quilmar::platform {
+
+namespace {
+
+// A lone ESC is the Esc key when no further byte follows within this time.
+constexpr int kEscapeWaitMs = 50;
+constexpr ScreenSize kFallbackSize{80, 25};
+
+// Given back by a signal handler, where the cursor position is not known: the cursor is kept
+// where it stands while the scrolling region (whose reset homes the cursor) is reset.
+constexpr char kSignalReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q" "\x1b[?25h";
+
+// What the signal handlers and the exit handler need, set up before raw mode is switched on.
+volatile std::sig_atomic_t gRawActive = 0;
+int gControlFd = -1;
+int gResetFd = -1;
+termios gSavedModes{};
+struct sigaction gPreviousTerm {};
+struct sigaction gPreviousHup {};
+bool gExitHandlerSet = false;
+
+// Async-signal-safe: only tcsetattr and write.
+void restoreModes() {
+  if (!gRawActive) return;
+  gRawActive = 0;
+  if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
+  if (gResetFd >= 0) {
+    [[maybe_unused]] ssize_t ignored = ::write(gResetFd, kSignalReset, sizeof kSignalReset - 1);
+  }
+}
+
+void onTerminatingSignal(int signal) {
+  restoreModes();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);  // delivered with its default action once this handler returns
+}
+
+void onExit() { restoreModes(); }
+
+void writeAll(int fd, std::string_view bytes) {
+  while (fd >= 0 && !bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+ScreenSize querySize(int fd) {
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return kFallbackSize;
+  }
+  // A text area needs at least one row above the function-key line.
+  return ScreenSize{size.ws_col, std::max<int>(size.ws_row, 2)};
+}
+
+}  // namespace
+
+std::unique_ptr<PosixTerminal> PosixTerminal::open(bool outputIsTerminal, bool inputIsTerminal) {
+  int owned = -1;
+  if (!outputIsTerminal || !inputIsTerminal) {
+    owned = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  const int output = outputIsTerminal ? STDOUT_FILENO : owned;
+  const int input = inputIsTerminal ? STDIN_FILENO : owned;
+  if (output < 0 && input < 0) return nullptr;
+  return std::unique_ptr<PosixTerminal>(new PosixTerminal(output, input, owned));
+}
+
+PosixTerminal::PosixTerminal(int outputFd, int inputFd, int ownedFd)
+    : outputFd_(outputFd), inputFd_(inputFd), ownedFd_(ownedFd),
+      size_(querySize(outputFd >= 0 ? outputFd : inputFd)) {
+  inputClosed_ = inputFd_ < 0;
+}
+
+PosixTerminal::~PosixTerminal() {
+  if (begun_) end(row_ > 0 ? row_ : size_.rows - 1, column_ > 0 ? column_ : 1);
+  if (ownedFd_ >= 0) ::close(ownedFd_);  // never retried after EINTR
+}
+
+void PosixTerminal::begin() {
+  if (begun_) return;
+  begun_ = true;
+  const int control = inputFd_ >= 0 ? inputFd_ : outputFd_;
+  termios modes{};
+  if (::tcgetattr(control, &modes) == 0) {
+    gSavedModes = modes;
+    gControlFd = control;
+    gResetFd = outputFd_;
+    // Enter gives 13 and Ctrl-J 10; Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes.
+    modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_cflag |= CS8;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+
+    struct sigaction handler {};
+    handler.sa_handler = onTerminatingSignal;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(SIGTERM, &handler, &gPreviousTerm);
+    ::sigaction(SIGHUP, &handler, &gPreviousHup);
+    if (!gExitHandlerSet) {
+      gExitHandlerSet = true;
+      std::atexit(onExit);
+    }
+    gRawActive = 1;
+    // TCSANOW keeps the keys typed before the program started.
+    ::tcsetattr(control, TCSANOW, &modes);
+  }
+  if (outputFd_ >= 0) {
+    batch_ += "\x1b[1;";
+    appendNumber(batch_, size_.rows - 1);
+    batch_ += "r\x1b[?25l";
+    cursorVisible_ = false;
+    row_ = column_ = 0;
+    flush();
+  }
+}
+
+void PosixTerminal::end(int row, int column) noexcept {
+  if (!begun_) return;
+  begun_ = false;
+  try {
+    if (outputFd_ >= 0) {
+      batch_ += "\x1b[r";
+      row_ = column_ = 0;
+      moveTo(row, column);
+      batch_ += "\x1b[0 q\x1b[?25h";
+      flush();
+    }
+  } catch (...) {
+    // Out of memory for a few bytes: the signal form below still gives the modes back.
+  }
+  if (gRawActive) {
+    gRawActive = 0;
+    if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
+    ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    ::sigaction(SIGHUP, &gPreviousHup, nullptr);
+  }
+}
+
+void PosixTerminal::moveTo(int row, int column) {
+  if (row == row_ && column == column_) return;
+  batch_ += "\x1b[";
+  appendNumber(batch_, row);
+  batch_.push_back(';');
+  appendNumber(batch_, column);
+  batch_.push_back('H');
+  row_ = row;
+  column_ = column;
+}
+
+void PosixTerminal::hideForDrawing() {
+  if (cursorVisible_) {
+    batch_ += "\x1b[?25l";
+    cursorVisible_ = false;
+  }
+}
+
+void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
+  if (bytes.empty()) return;
+  hideForDrawing();
+  moveTo(row, column);
+  for (char byte : bytes) batch_ += cp437Glyph(static_cast<unsigned char>(byte));
+  column_ += static_cast<int>(bytes.size());
+  // After the last column the terminal's own wrap is pending: place the cursor again.
+  if (column_ > size_.columns) row_ = column_ = 0;
+}
+
+void PosixTerminal::clearRow(int row) {
+  hideForDrawing();
+  moveTo(row, 1);
+  batch_ += "\x1b[2K";
+}
+
+void PosixTerminal::scrollTextArea(int count) {
+  if (count <= 0) return;
+  hideForDrawing();
+  moveTo(size_.rows - 1, 1);
+  for (int i = 0; i < count; ++i) batch_ += "\x1b" "D";
+}
+
+void PosixTerminal::bell() { batch_.push_back('\a'); }
+
+void PosixTerminal::showCursor(int row, int column, CursorShape shape) {
+  moveTo(row, column);
+  if (shape != shape_) {
+    batch_ += shape == CursorShape::Underline ? "\x1b[3 q"
+              : shape == CursorShape::Block   ? "\x1b[1 q"
+                                              : "\x1b[0 q";
+    shape_ = shape;
+  }
+  if (!cursorVisible_) {
+    batch_ += "\x1b[?25h";
+    cursorVisible_ = true;
+  }
+}
+
+void PosixTerminal::hideCursor() { hideForDrawing(); }
+
+void PosixTerminal::flush() {
+  if (batch_.empty()) return;
+  writeAll(outputFd_, batch_);
+  batch_.clear();
+}
+
+bool PosixTerminal::receive(int waitMs) {
+  pollfd ready{inputFd_, POLLIN, 0};
+  const int polled = ::poll(&ready, 1, waitMs);
+  if (polled < 0) return errno == EINTR;
+  if (polled == 0) return false;
+  char bytes[256];
+  const ssize_t got = ::read(inputFd_, bytes, sizeof bytes);
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN) return true;
+    inputClosed_ = true;  // EIO after a hang-up
+    return false;
+  }
+  if (got == 0) {
+    inputClosed_ = true;
+    return false;
+  }
+  std::vector<int> decoded;
+  for (ssize_t i = 0; i < got; ++i) decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+  lastByte_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+std::optional<int> PosixTerminal::readKey(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const auto deadline = Clock::now() + milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    if (!keys_.empty()) {
+      const int key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (inputClosed_) return std::nullopt;
+    const auto now = Clock::now();
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      wait = std::max(0, static_cast<int>(duration_cast<milliseconds>(deadline - now).count()));
+    }
+    if (decoder_.pending()) {
+      const auto since = duration_cast<milliseconds>(now - lastByte_).count();
+      const int escapeLeft = std::max(0, kEscapeWaitMs - static_cast<int>(since));
+      if (escapeLeft == 0) {
+        std::vector<int> decoded;
+        decoder_.timeout(decoded);
+        keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+        continue;
+      }
+      wait = wait < 0 ? escapeLeft : std::min(wait, escapeLeft);
+    }
+    if (receive(wait)) continue;
+    if (inputClosed_) return std::nullopt;
+    if (timeoutMs >= 0 && Clock::now() >= deadline) return std::nullopt;
+  }
+}
+
+void PosixTerminal::discardTypeAhead() {
+  if (inputFd_ >= 0) ::tcflush(inputFd_, TCIFLUSH);
+  decoder_.reset();
+  keys_.clear();
+}
+
+void PosixTerminal::pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
+
+}  // namespace quilmar::platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+namespace quilmar::platform {
+
+// A VT/xterm-compatible terminal through termios. Every sequence it writes:
+//   ESC [ t ; b r    scrolling region (DECSTBM) set to the text area; ESC [ r resets it
+//   ESC [ r ; c H    cursor to row r, column c (CUP)
+//   ESC [ 2 K        blank the row (EL)
+//   ESC D            index: at the region's bottom row the text area moves up one row (IND)
+//   ESC [ ? 25 l/h   hide / show the cursor (DECTCEM)
+//   ESC [ n SP q     cursor shape (DECSCUSR): 3 blinking underline, 1 blinking block, 0 default
+//   ESC 7, ESC 8     save / restore the cursor (DECSC/DECRC), around the reset on a signal
+//   BEL              the bell
+//   UTF-8 text       each cell's code-page 437 symbol; no other byte ever goes out.
+class PosixTerminal final : public Terminal {
+ public:
+  // The terminal of this process: standard output and input where they are terminals, and
+  // /dev/tty for a direction that is redirected. Nothing when there is no terminal at all.
+  static std::unique_ptr<PosixTerminal> open(bool outputIsTerminal, bool inputIsTerminal);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  ScreenSize size() const override { return size_; }
+  void begin() override;
+  void end(int row, int column) noexcept override;
+  void putCells(int row, int column, std::string_view bytes) override;
+  void clearRow(int row) override;
+  void scrollTextArea(int count) override;
+  void bell() override;
+  void showCursor(int row, int column, CursorShape shape) override;
+  void hideCursor() override;
+  void flush() override;
+  std::optional<int> readKey(int timeoutMs) override;
+  bool inputClosed() const override { return inputClosed_; }
+  void discardTypeAhead() override;
+  void pause(int milliseconds) override;
+
+ private:
+  PosixTerminal(int outputFd, int inputFd, int ownedFd);
+  void moveTo(int row, int column);
+  void hideForDrawing();
+  // Reads what the terminal has sent within `waitMs`; false when nothing came.
+  bool receive(int waitMs);
+
+  int outputFd_;
+  int inputFd_;
+  int ownedFd_;  // /dev/tty when it was opened, else -1
+  ScreenSize size_;
+  bool begun_ = false;
+
+  std::string batch_;
+  int row_ = 0;  // where the terminal's cursor stands; 0 when not known
+  int column_ = 0;
+  bool cursorVisible_ = true;
+  CursorShape shape_ = CursorShape::Default;
+
+  KeyDecoder decoder_;
+  std::deque<int> keys_;
+  std::chrono::steady_clock::time_point lastByte_;
+  bool inputClosed_ = false;
+};
+
+}  // namespace quilmar::platform

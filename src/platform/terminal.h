@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quilmar::platform {
+
+struct ScreenSize {
+  int columns = 80;
+  int rows = 25;
+};
+
+enum class CursorShape { Default, Underline, Block };
+
+// The user's text terminal: a grid of cells with a scrolling text area over all rows but the
+// last, and a keyboard that gives decoded keys (keys.h). Drawing calls are collected and sent
+// by flush() as one batch. Rows and columns count from 1.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The size when the program started; 80 x 25 when the terminal does not tell.
+  virtual ScreenSize size() const = 0;
+
+  // Raw keyboard (byte by byte, no echo, no signal keys), the text area as the scrolling
+  // region, the cursor hidden. end() gives all of it back, the cursor visible at (row, column)
+  // in its default shape, and flushes; it is also done at exit and on SIGTERM or SIGHUP.
+  virtual void begin() = 0;
+  virtual void end(int row, int column) noexcept = 0;
+
+  // Shows one cell per byte, the byte's code-page symbol, from (row, column) along the row.
+  virtual void putCells(int row, int column, std::string_view bytes) = 0;
+  // Blanks a whole row.
+  virtual void clearRow(int row) = 0;
+  // Moves the text area (rows 1 to rows-1) up by `count` rows, blank rows coming in below.
+  virtual void scrollTextArea(int count) = 0;
+  virtual void bell() = 0;
+  virtual void showCursor(int row, int column, CursorShape shape) = 0;
+  virtual void hideCursor() = 0;
+  virtual void flush() = 0;
+
+  // The next key, waiting at most `timeoutMs` milliseconds (0: only a key already there;
+  // negative: as long as it takes). Nothing after the time, or when the input has closed.
+  virtual std::optional<int> readKey(int timeoutMs) = 0;
+  // True once the terminal's input has ended (hang-up): no key will ever come.
+  virtual bool inputClosed() const = 0;
+  // Drops every key typed and not yet read.
+  virtual void discardTypeAhead() = 0;
+  // Lets `milliseconds` pass without reading anything.
+  virtual void pause(int milliseconds) = 0;
+};
+
+}  // namespace quilmar::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quilmar {
+
+// The pieces of the drawing listing, on a file system without drive letters.
+
+// Whether `name` matches the wildcard `pattern`, letters of either case alike. Name and pattern
+// are split at their last dot; in each part "*" matches the rest of it and "?" one byte (or
+// nothing at the part's end). A pattern without a dot matches names without an extension.
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+// ASCII letters upper-cased, every other byte kept.
+std::string upperCased(std::string_view name);
+
+// One entry in its 18 columns: name part padded to 8, dot and extension padded to 4 (4 blanks
+// without an extension), then "<DIR> " or 6 blanks. Longer parts are shown whole.
+std::string listingEntry(std::string_view name, bool isDirectory);
+
+// The current directory as drive C: "/home/ana/WORK" gives "C:\home\ana\WORK", "/" gives "C:\".
+std::string directoryLine(std::string_view posixDirectory);
+
+}  // namespace quilmar
