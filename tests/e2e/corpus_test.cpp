@@ -192,9 +192,9 @@ std::vector<std::string> corpusFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDrawing, ::testing::ValuesIn(corpusFiles()),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (char c : info.param) {
+                           for (char c : test.param) {
                              name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
                            }
                            return name;
