@@ -106,6 +106,8 @@ void KeyDecoder::reset() {
 void KeyDecoder::feedGround(unsigned char byte, std::vector<int>& keys) {
   if (byte == kEsc) {
     state_ = State::Escape;
+  } else if (byte == backspace_) {
+    keys.push_back(8);
   } else {
     keys.push_back(byte);
   }

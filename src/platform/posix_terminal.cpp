@@ -107,6 +107,8 @@ void PosixTerminal::begin() {
   termios modes{};
   if (::tcgetattr(control, &modes) == 0) {
     gSavedModes = modes;
+    const unsigned char erase = modes.c_cc[VERASE];
+    if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
     gControlFd = control;
     gResetFd = outputFd_;
     // Enter gives 13 and Ctrl-J 10; Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes.
