@@ -115,8 +115,7 @@ Fault PosixFileSystem::close(Handle handle) {
   return faultFromErrno(errno);
 }
 
-std::optional<std::vector<DirectoryEntry>> PosixFileSystem::listDirectory(
-    const std::string& path) {
+std::optional<std::vector<DirectoryEntry>> PosixFileSystem::listDirectory(const std::string& path) {
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return std::nullopt;
   std::vector<DirectoryEntry> entries;
@@ -126,8 +125,8 @@ std::optional<std::vector<DirectoryEntry>> PosixFileSystem::listDirectory(
     bool isDirectory = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat status {};
-      isDirectory = ::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 &&
-                    S_ISDIR(status.st_mode);
+      isDirectory =
+          ::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
     }
     entries.push_back(DirectoryEntry{name, isDirectory, name.front() == '.'});
   }

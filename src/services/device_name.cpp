@@ -55,9 +55,10 @@ bool isSettingsList(std::string_view text) {
         valid = item.empty() || allDigits(item, 5);
         break;
       case 1:
-        valid = item.empty() || (item.size() == 1 && std::string_view("NEOSM").find(static_cast<char>(
-                                                         std::toupper(static_cast<unsigned char>(
-                                                             item[0])))) != std::string_view::npos);
+        valid = item.empty() ||
+                (item.size() == 1 &&
+                 std::string_view("NEOSM").find(static_cast<char>(
+                     std::toupper(static_cast<unsigned char>(item[0])))) != std::string_view::npos);
         break;
       case 2:
         valid = item.empty() || item == "5" || item == "6" || item == "7" || item == "8";

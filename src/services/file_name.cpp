@@ -14,16 +14,22 @@ constexpr char kDrive = 'C';
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kRefusedBytes = "\"+,:;<=>[]|";
-constexpr std::array<std::string_view, 9> kDeviceWords = {
-    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+constexpr std::array<std::string_view, 9> kDeviceWords = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                          "LPT1", "LPT2", "LPT3", "PIPE"};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 bool isRefused(char c) {
   return static_cast<unsigned char>(c) < 32 || kRefusedBytes.find(c) != std::string_view::npos;
 }
 
-[[noreturn]] void badName() { raiseFailure(64); }
+[[noreturn]] void badName() {
+  raiseFailure(64);
+}
 
 // Collects the components of the completed name. The directory part of the current directory is
 // taken as reported; the typed part is checked and shaped byte by byte.

@@ -8,8 +8,6 @@ namespace quilmar {
 
 namespace {
 
-Location gCallSite;
-
 // The code area of this run: taken from where the program was loaded, so it may change between
 // runs (address-space randomisation) while the offsets do not.
 std::uint16_t runArea() {
@@ -37,16 +35,12 @@ std::uint16_t callSiteOffset(const std::source_location& site) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-void enterCallSite(const std::source_location& site) {
-  gCallSite = Location{runArea(), callSiteOffset(site)};
-}
-
-Location currentCallSite() { return gCallSite; }
+Location currentCallSite() { return Location{runArea(), callSiteOffset(detail::gCallSite)}; }
 
 void raiseFailure(int number) {
-  throw RunFailure(FailureKind::Numbered, static_cast<std::uint8_t>(number), gCallSite);
+  throw RunFailure(FailureKind::Numbered, static_cast<std::uint8_t>(number), currentCallSite());
 }
 
-void raiseBreak() { throw RunFailure(FailureKind::Break, 0, gCallSite); }
+void raiseBreak() { throw RunFailure(FailureKind::Break, 0, currentCallSite()); }
 
 }  // namespace quilmar

@@ -93,8 +93,7 @@ bool TextFile::Impl::fill(Channel& channel) {
   const platform::TransferResult got =
       files.read(channel.handle, channel.block.data(), channel.blockSize);
   if (got.fault != Fault::None) {
-    raiseFailure(transferFailureNumber(got.fault,
-                                       channel.kind == ChannelKind::CharacterDevice));
+    raiseFailure(transferFailureNumber(got.fault, channel.kind == ChannelKind::CharacterDevice));
   }
   std::size_t size = std::min(got.count, channel.blockSize);
   if (channel.kind == ChannelKind::DiskFile) {
@@ -153,8 +152,8 @@ void TextFile::Impl::append(Channel& channel, int number, const char* bytes, std
   }
 }
 
-void TextFile::Impl::openFile(const std::string& completedName, const std::string& path,
-                              int number, FileMode mode) {
+void TextFile::Impl::openFile(const std::string& completedName, const std::string& path, int number,
+                              FileMode mode) {
   platform::OpenResult opened;
   if (mode == FileMode::Read) {
     opened = files.openForReading(path);
@@ -191,7 +190,9 @@ void TextFile::Impl::openFile(const std::string& completedName, const std::strin
 
 TextFile::TextFile(platform::FileSystem& files) : impl_(new Impl(files)) {}
 
-TextFile::~TextFile() { delete impl_; }
+TextFile::~TextFile() {
+  delete impl_;
+}
 
 void TextFile::open(std::string_view name, int channel, FileMode mode) {
   // The name rules come before the channel tests.

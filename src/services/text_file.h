@@ -11,8 +11,8 @@ namespace quilmar {
 enum class FileMode { Read, Write };
 
 // The longest line readLine returns, in bytes. Every byte taken into a line counts, the dropped
-// bytes 0 too (its line end does not); one more fails with 14, "Out of string space", so memory stays bounded even on a
-// drawing without line ends (a link to /dev/zero).
+// bytes 0 too (its line end does not); one more fails with 14, "Out of string space", so memory
+// stays bounded even on a drawing without line ends (a link to /dev/zero).
 inline constexpr std::size_t kLongestLine = 32000;
 
 // Disk files are read and written in blocks of this many bytes; character devices and pipes a

@@ -63,10 +63,10 @@ TEST(FileName, ExamplesWithWorkAsCurrentDirectory) {
 TEST(FileName, NamesAsTheConverterFormsThem) {
   expectAll(
       {
-          {".DXF", 64},                 // empty typed name
-          {"PLAN.DXF.DXF", 64},         // typed with its extension
-          {"ABCDEFGHI.DXF", 64},        // nine-letter base
-          {"A.B.DXF", 64},              // a dot in the last component
+          {".DXF", 64},           // empty typed name
+          {"PLAN.DXF.DXF", 64},   // typed with its extension
+          {"ABCDEFGHI.DXF", 64},  // nine-letter base
+          {"A.B.DXF", 64},        // a dot in the last component
           {"plan.DXF", "C:\\WORK\\PLAN.DXF"},
           {"sub/Plan.DXF", "C:\\WORK\\SUB\\PLAN.DXF"},
           {"LPT1.DXF", "C:\\WORK\\LPT1.DXF"},  // no colon: an ordinary name

@@ -13,7 +13,9 @@ using platform::Handle;
 using platform::OpenResult;
 using platform::TransferResult;
 
-FakeFileSystem::FakeFileSystem() { addNode("/", NodeKind::Directory); }
+FakeFileSystem::FakeFileSystem() {
+  addNode("/", NodeKind::Directory);
+}
 
 std::string FakeFileSystem::normalized(const std::string& path) {
   if (path.empty() || path.front() != '/') {
@@ -85,22 +87,46 @@ void FakeFileSystem::setCurrentDirectory(std::optional<std::string> directory) {
   currentDirectory_ = std::move(directory);
 }
 
-void FakeFileSystem::setFreeSpace(std::optional<std::uint64_t> bytes) { freeSpace_ = bytes; }
+void FakeFileSystem::setFreeSpace(std::optional<std::uint64_t> bytes) {
+  freeSpace_ = bytes;
+}
 
 void FakeFileSystem::failOpen(const std::string& path, Fault fault) {
-  openFaults_[normalized(path)] = fault;
+  if (fault == Fault::None) {
+    openFaults_.erase(normalized(path));
+  } else {
+    openFaults_[normalized(path)] = fault;
+  }
 }
 void FakeFileSystem::failCreate(const std::string& path, Fault fault) {
-  createFaults_[normalized(path)] = fault;
+  if (fault == Fault::None) {
+    createFaults_.erase(normalized(path));
+  } else {
+    createFaults_[normalized(path)] = fault;
+  }
 }
-void FakeFileSystem::failRead(int nthCall, Fault fault) { readFaults_[nthCall] = fault; }
-void FakeFileSystem::failWrite(int nthCall, Fault fault) { writeFaults_[nthCall] = fault; }
-void FakeFileSystem::shortWrite(int nthCall, std::size_t taken) { shortWrites_[nthCall] = taken; }
-void FakeFileSystem::failTruncate(int nthCall, Fault fault) { truncateFaults_[nthCall] = fault; }
-void FakeFileSystem::failClose(int nthCall, Fault fault) { closeFaults_[nthCall] = fault; }
-void FakeFileSystem::limitReads(std::size_t bytes) { readLimit_ = bytes; }
+void FakeFileSystem::failRead(int nthCall, Fault fault) {
+  readFaults_[nthCall] = fault;
+}
+void FakeFileSystem::failWrite(int nthCall, Fault fault) {
+  writeFaults_[nthCall] = fault;
+}
+void FakeFileSystem::shortWrite(int nthCall, std::size_t taken) {
+  shortWrites_[nthCall] = taken;
+}
+void FakeFileSystem::failTruncate(int nthCall, Fault fault) {
+  truncateFaults_[nthCall] = fault;
+}
+void FakeFileSystem::failClose(int nthCall, Fault fault) {
+  closeFaults_[nthCall] = fault;
+}
+void FakeFileSystem::limitReads(std::size_t bytes) {
+  readLimit_ = bytes;
+}
 
-bool FakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }
+bool FakeFileSystem::exists(const std::string& path) const {
+  return find(path) != nullptr;
+}
 
 std::string FakeFileSystem::contents(const std::string& path) const {
   const Node* node = find(path);
@@ -119,7 +145,9 @@ std::optional<Fault> FakeFileSystem::takeFault(std::map<int, Fault>& faults, int
   return it->second;
 }
 
-std::optional<std::string> FakeFileSystem::currentDirectory() { return currentDirectory_; }
+std::optional<std::string> FakeFileSystem::currentDirectory() {
+  return currentDirectory_;
+}
 
 EntryKind FakeFileSystem::kindOf(const std::string& path) {
   const Node* node = find(path);
@@ -151,13 +179,17 @@ OpenResult FakeFileSystem::open(const std::string& path, bool forWriting) {
   return {handle, Fault::None};
 }
 
-OpenResult FakeFileSystem::openForReading(const std::string& path) { return open(path, false); }
-OpenResult FakeFileSystem::openForWriting(const std::string& path) { return open(path, true); }
+OpenResult FakeFileSystem::openForReading(const std::string& path) {
+  return open(path, false);
+}
+OpenResult FakeFileSystem::openForWriting(const std::string& path) {
+  return open(path, true);
+}
 
 Fault FakeFileSystem::createFile(const std::string& path) {
   const std::string name = normalized(path);
   if (auto it = createFaults_.find(name); it != createFaults_.end()) return it->second;
-  if (find(name) != nullptr) return Fault::Other;
+  if (find(name) != nullptr) return Fault::AccessDenied;  // as EEXIST
   if (missingFault(name) == Fault::PathNotFound) return Fault::PathNotFound;
   addNode(name, NodeKind::File);
   return Fault::None;
@@ -247,9 +279,8 @@ std::optional<std::vector<DirectoryEntry>> FakeFileSystem::listDirectory(const s
     if (it->first.compare(0, prefix.size(), prefix) != 0) break;
     const std::string entry = it->first.substr(prefix.size());
     if (entry.empty() || entry.find('/') != std::string::npos) continue;
-    found.push_back({it->second.order,
-                     DirectoryEntry{entry, it->second.kind == NodeKind::Directory,
-                                    entry.front() == '.'}});
+    found.push_back({it->second.order, DirectoryEntry{entry, it->second.kind == NodeKind::Directory,
+                                                      entry.front() == '.'}});
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -258,6 +289,8 @@ std::optional<std::vector<DirectoryEntry>> FakeFileSystem::listDirectory(const s
   return entries;
 }
 
-std::optional<std::uint64_t> FakeFileSystem::freeSpace(const std::string&) { return freeSpace_; }
+std::optional<std::uint64_t> FakeFileSystem::freeSpace(const std::string&) {
+  return freeSpace_;
+}
 
 }  // namespace quilmar

@@ -40,7 +40,8 @@ class FakeFileSystem : public platform::FileSystem {
   void setCurrentDirectory(std::optional<std::string> directory);
   void setFreeSpace(std::optional<std::uint64_t> bytes);
 
-  // Faults. An open fault applies to every open of that path (reading and writing).
+  // Faults. An open fault applies to every open of that path (reading and writing); Fault::None
+  // takes it away again.
   void failOpen(const std::string& path, Fault fault);
   void failCreate(const std::string& path, Fault fault);
   void failRead(int nthCall, Fault fault);

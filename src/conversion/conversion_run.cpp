@@ -1,0 +1,76 @@
+#include "conversion/conversion_run.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "conversion/coordinate_mapper.h"
+#include "conversion/entity_reader.h"
+#include "conversion/program_frame.h"
+#include "conversion/program_name.h"
+#include "conversion/program_writer.h"
+#include "conversion/value_slots.h"
+
+namespace quilmar {
+
+static_assert(std::bit_cast<std::uint32_t>(ConversionRun::kVerticalScale) == 0x3F57CED9u);
+
+void ConversionRun::run() {
+  // 1-2. The screen and the drawing listing; no drawing here ends the run before the prompt.
+  calls_.clearScreen();
+  calls_.listFiles("*.DXF");
+
+  // 3-4. The scale is fixed before the prompt; the slots live for the whole run.
+  const CoordinateMapper mapper(kVerticalScale);
+  ValueSlots slots;
+  calls_.showLine("");
+  calls_.showText("FILE WITHOUT EXTENSION : ");
+  const std::string name = calls_.readItem("");
+
+  // 5-6. The drawing first: when it cannot be opened, the program file is neither made nor cut.
+  calls_.open(name + ".DXF", kDrawingChannel, FileMode::Read);
+  calls_.open(name + ".PAS", kProgramChannel, FileMode::Write);
+
+  // 7. The header.
+  ProgramWriter writer(calls_);
+  writer.writeFrame("program " + programIdentifier(name) + ";");
+  for (auto line : kHeaderAfterProgramLine) writer.writeFrame(line);
+
+  // 8. Section search: every line is compared, whatever code precedes it.
+  bool inEntities = false;
+  while (!calls_.atEnd(kDrawingChannel)) {
+    if (calls_.readLine(kDrawingChannel) == "ENTITIES") {
+      inEntities = true;
+      break;
+    }
+  }
+
+  // 9. Entity loop: reads without an end test, so a drawing cut off before "EOF" fails with 62.
+  EntityReader reader(calls_, writer, mapper, slots);
+  while (inEntities) {
+    const std::string line = calls_.readLine(kDrawingChannel);
+    if (line == "LINE") {
+      reader.readLineEntity();
+    } else if (line == "CIRCLE") {
+      reader.readCircleEntity();
+    } else if (line == "ARC") {
+      reader.readArcEntity();
+    } else if (line == "TEXT") {
+      reader.readTextEntity();
+    } else if (line == "SOLID") {
+      reader.readSolidEntity();
+    } else if (line == "POINT") {
+      reader.readPointEntity();
+    } else if (line == "EOF") {
+      break;
+    }
+  }
+
+  // 10-12. The trailer, the files closed in reverse order, and the closing lines.
+  for (auto line : kTrailer) writer.writeFrame(line);
+  calls_.close(kProgramChannel);
+  calls_.close(kDrawingChannel);
+  calls_.showLine(" ");
+  calls_.showLine("THE END");
+}
+
+}  // namespace quilmar

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/value_slots.h"
+
+namespace quilmar {
+
+// Turns value lines of the drawing into the number texts of the statements. Every product, sum,
+// difference and quotient is formed in extended precision and never narrowed before the floor,
+// because the floor lets the last bits of a product decide the text.
+class CoordinateMapper {
+ public:
+  // The row against which vertical values are turned over, for all kinds and for TEXT.
+  static constexpr float kScreenBottom = 199.0f;
+  static constexpr float kTextBaseline = 191.0f;
+
+  explicit CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {}
+
+  // floor(single(value)).
+  NumberSlot plainValue(std::string_view valueLine) const;
+  // base - floor(verticalScale * value).
+  NumberSlot verticalValue(std::string_view valueLine, float base) const;
+  // The seed of a solid's fill: floor of the mean of three whole singles.
+  NumberSlot fillValue(float a, float b, float c) const;
+  // Whether three corners lie on one line, so that a fill would leak out of the outline.
+  static bool collinear(const NumberSlot& x1, const NumberSlot& y1, const NumberSlot& x2,
+                        const NumberSlot& y2, const NumberSlot& x3, const NumberSlot& y3);
+
+ private:
+  float verticalScale_;
+};
+
+}  // namespace quilmar

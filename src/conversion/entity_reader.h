@@ -1,0 +1,48 @@
+#pragma once
+
+#include <source_location>
+#include <string>
+
+#include "conversion/coordinate_mapper.h"
+#include "conversion/program_writer.h"
+#include "conversion/service_calls.h"
+#include "conversion/value_slots.h"
+
+namespace quilmar {
+
+// Channel 1, where the drawing is read.
+inline constexpr int kDrawingChannel = 1;
+
+// Turns one entity of the drawing into its drawing statements. Each reader starts just after the
+// line naming the entity and reads code and value lines until its completing code: it does not
+// stop at code 0 or at the next entity's name, and lines it does not want are dropped.
+class EntityReader {
+ public:
+  EntityReader(ServiceCalls& calls, ProgramWriter& writer, const CoordinateMapper& mapper,
+               ValueSlots& slots)
+      : calls_(calls), writer_(writer), mapper_(mapper), slots_(slots) {}
+
+  void readLineEntity();
+  void readCircleEntity();
+  void readArcEntity();
+  void readTextEntity();
+  void readSolidEntity();
+  void readPointEntity();
+
+ private:
+  // Each call site of a reader keeps its own location.
+  std::string nextLine(std::source_location at = std::source_location::current()) {
+    return calls_.readLine(kDrawingChannel, at);
+  }
+  NumberSlot plain(std::source_location at = std::source_location::current());
+  NumberSlot vertical(float base, std::source_location at = std::source_location::current());
+  void emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
+                const NumberSlot& yb);
+
+  ServiceCalls& calls_;
+  ProgramWriter& writer_;
+  const CoordinateMapper& mapper_;
+  ValueSlots& slots_;
+};
+
+}  // namespace quilmar

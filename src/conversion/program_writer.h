@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/service_calls.h"
+
+namespace quilmar {
+
+// Channel 2, where the generated program goes.
+inline constexpr int kProgramChannel = 2;
+
+// The two ways a line reaches the generated program.
+class ProgramWriter {
+ public:
+  explicit ProgramWriter(ServiceCalls& calls) : calls_(calls) {}
+
+  // A drawing statement: into the program, then shown on the console, once each, in that order.
+  void emit(std::string_view statement) {
+    calls_.writeLine(kProgramChannel, statement);
+    calls_.showLine(statement);
+  }
+  // A line of the fixed frame: into the program only.
+  void writeFrame(std::string_view text) { calls_.writeLine(kProgramChannel, text); }
+
+ private:
+  ServiceCalls& calls_;
+};
+
+}  // namespace quilmar

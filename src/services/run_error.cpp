@@ -1,0 +1,94 @@
+#include "services/run_error.h"
+
+#include <new>
+#include <string>
+
+#include "platform/signal_guard.h"
+#include "services/call_site.h"
+
+namespace quilmar {
+
+namespace {
+
+constexpr int kOutOfMemory = 7;
+constexpr int kUnprintable = 255;
+
+void appendHex4(std::string& out, std::uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+}  // namespace
+
+int RunError::execute(const std::function<void()>& job) noexcept {
+  // Ctrl-C acts only as the key 3 of the name input; a reader gone from a pipe is a device fault.
+  platform::SignalGuard signals;
+  try {
+    try {
+      job();
+    } catch (const RunFailure& failure) {
+      if (failure.kind() == FailureKind::Break) {
+        reportBreak();
+      } else {
+        reportFailure(failure.number(), failure.location());
+      }
+    } catch (const std::bad_alloc&) {
+      reportFailure(kOutOfMemory, currentCallSite());
+    }
+  } catch (...) {
+    // A fault of the program itself still ends through the end sequence.
+    try {
+      reportFailure(kUnprintable, currentCallSite());
+    } catch (...) {
+    }
+  }
+  endProgram();
+  return 0;
+}
+
+void RunError::reportFailure(int number, Location location) {
+  endCause_ = EndCause::Failure;
+  lastReported_ = location;
+  std::string report = "\r\n";
+  report += messageText(number);
+  report += " in ";
+  report += "module ";
+  report += kModuleName;
+  report += " at address ";
+  appendHex4(report, location.area);
+  report.push_back(':');
+  appendHex4(report, location.offset);
+  report += "\r\n";
+  console_.writeDirect(report);
+}
+
+void RunError::reportBreak() {
+  endCause_ = EndCause::Break;
+  console_.discardTypeAhead();
+  console_.writeDirect("*Break*");
+}
+
+void RunError::endProgram() noexcept {
+  try {
+    // A channel whose closing fails is released before the failure is raised, so every channel
+    // fails at most once here and the loop ends.
+    for (;;) {
+      try {
+        files_.closeAll();
+        break;
+      } catch (const RunFailure& failure) {
+        reportFailure(failure.number(), lastReported_.value_or(failure.location()));
+      }
+    }
+    if (endCause_ != EndCause::Normal && console_.inputIsConsole() && console_.outputIsConsole()) {
+      console_.writeDirect("\r\nHit any key to return to system");
+      console_.awaitKeyPress();
+      console_.writeDirect("\r\n");
+    }
+  } catch (...) {
+    // The end sequence never throws: the screen is handed back whatever happened.
+  }
+  console_.restoreScreen();
+}
+
+}  // namespace quilmar

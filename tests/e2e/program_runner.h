@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quilmar::e2e {
+
+struct ProgramResult {
+  std::string output;  // everything written to standard output
+  int exitStatus = -1;  // -1 when it did not exit normally
+};
+
+// Runs the built quilmar in `folder` with `input` as its standard input and standard output
+// captured, in a session of its own, so it has no terminal at all. Killed after 60 seconds.
+ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input);
+
+// A fresh empty folder under TMPDIR, removed with its contents when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace quilmar::e2e
