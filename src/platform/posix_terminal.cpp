@@ -89,6 +89,10 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(bool outputIsTerminal, bool i
   return std::unique_ptr<PosixTerminal>(new PosixTerminal(output, input, owned));
 }
 
+std::unique_ptr<PosixTerminal> PosixTerminal::onDescriptor(int fd) {
+  return std::unique_ptr<PosixTerminal>(new PosixTerminal(fd, fd, -1));
+}
+
 PosixTerminal::PosixTerminal(int outputFd, int inputFd, int ownedFd)
     : outputFd_(outputFd), inputFd_(inputFd), ownedFd_(ownedFd),
       size_(querySize(outputFd >= 0 ? outputFd : inputFd)) {
