@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "conversion/coordinate_mapper.h"
 #include "conversion/entity_reader.h"
@@ -35,10 +37,13 @@ void ConversionRun::run() {
   writer.writeFrame("program " + programIdentifier(name) + ";");
   for (auto line : kHeaderAfterProgramLine) writer.writeFrame(line);
 
-  // 8. Section search: every line is compared, whatever code precedes it.
+  // 8. Section search: every line is compared, whatever code precedes it. One line buffer
+  // serves the whole run; lines compare as views, their lengths first.
+  std::string drawingLine;
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel)) {
-    if (calls_.readLine(kDrawingChannel) == "ENTITIES") {
+    calls_.readLine(kDrawingChannel, drawingLine);
+    if (std::string_view(drawingLine) == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -47,20 +52,21 @@ void ConversionRun::run() {
   // 9. Entity loop: reads without an end test, so a drawing cut off before "EOF" fails with 62.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    const std::string line = calls_.readLine(kDrawingChannel);
-    if (line == "LINE") {
+    calls_.readLine(kDrawingChannel, drawingLine);
+    const std::string_view kind = drawingLine;
+    if (kind == "LINE") {
       reader.readLineEntity();
-    } else if (line == "CIRCLE") {
+    } else if (kind == "CIRCLE") {
       reader.readCircleEntity();
-    } else if (line == "ARC") {
+    } else if (kind == "ARC") {
       reader.readArcEntity();
-    } else if (line == "TEXT") {
+    } else if (kind == "TEXT") {
       reader.readTextEntity();
-    } else if (line == "SOLID") {
+    } else if (kind == "SOLID") {
       reader.readSolidEntity();
-    } else if (line == "POINT") {
+    } else if (kind == "POINT") {
       reader.readPointEntity();
-    } else if (line == "EOF") {
+    } else if (kind == "EOF") {
       break;
     }
   }

@@ -32,6 +32,10 @@ class ServiceCalls {
     enterCallSite(at);
     return files_.readLine(channel);
   }
+  void readLine(int channel, std::string& line, Site at = Site::current()) {
+    enterCallSite(at);
+    files_.readLine(channel, line);
+  }
   void writeLine(int channel, std::string_view text, Site at = Site::current()) {
     enterCallSite(at);
     files_.writeLine(channel, text);

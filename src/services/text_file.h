@@ -31,6 +31,8 @@ class TextFile {
   void open(std::string_view name, int channel, FileMode mode);
   bool atEnd(int channel);
   std::string readLine(int channel);
+  // The same, into `line`, whose storage is reused from line to line.
+  void readLine(int channel, std::string& line);
   void writeLine(int channel, std::string_view text);
   void close(int channel);
   void closeAll();
