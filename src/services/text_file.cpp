@@ -54,7 +54,7 @@ constexpr std::array<bool, 256> kLineBytes = [] {
 // The first byte in [begin, end) that is 13, 10 or 0, or end. Eight bytes are looked at
 // together: (w - 14 * ones) & ~w & highs flags the bytes below 14, and the lowest flag is exact
 // (a borrow only runs upward), so the scan steps to the lowest one and looks at that byte alone.
-const char* nextLineByte(const char* begin, const char* end) {
+[[gnu::always_inline]] inline const char* nextLineByte(const char* begin, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   const char* p = begin;
@@ -104,6 +104,7 @@ struct TextFile::Impl {
   void openFile(const std::string& completedName, const std::string& path, int number,
                 FileMode mode);
   bool fill(Channel& channel);
+  void collectLine(Channel& channel, std::string& line);
   void writeOut(Channel& channel, int number);
   void append(Channel& channel, int number, const char* bytes, std::size_t size);
 };
@@ -267,11 +268,26 @@ void TextFile::readLine(int channel, std::string& line) {
   if (open.mode == FileMode::Write) raiseFailure(62);
   if (open.next == open.count && !impl_->fill(open)) raiseFailure(62);
 
+  // The common line: bytes without 0, 10 or 13, then 13 and 10, all in this block. It is what
+  // the loop below makes of the same bytes, in one copy.
+  const char* begin = open.block.data() + open.next;
+  const char* end = open.block.data() + open.count;
+  const char* stop = nextLineByte(begin, end);
+  if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+    line.assign(begin, static_cast<std::size_t>(stop - begin));
+    open.next += static_cast<std::size_t>(stop - begin) + 2;
+    return;
+  }
+  impl_->collectLine(open, line);
+}
+
+// Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.
+void TextFile::Impl::collectLine(Channel& open, std::string& line) {
   line.clear();
   std::size_t taken = 0;  // every byte of the line, dropped ones too
   bool afterLineFeed = false;
   // The block is asked for more only when it is used up.
-  while (open.next < open.count || impl_->fill(open)) {
+  while (open.next < open.count || fill(open)) {
     const char* begin = open.block.data() + open.next;
     const char* end = open.block.data() + open.count;
     const char* stop = nextLineByte(begin, end);
@@ -288,8 +304,7 @@ void TextFile::readLine(int channel, std::string& line) {
     ++open.next;
     if (byte == '\r' && !afterLineFeed) {
       // The line end; a 10 right after it belongs to it, any other byte stays for the next line.
-      if ((open.next < open.count || impl_->fill(open)) && open.block[open.next] == '\n')
-        ++open.next;
+      if ((open.next < open.count || fill(open)) && open.block[open.next] == '\n') ++open.next;
       return;
     }
     if (++taken > kLongestLine) raiseFailure(14);
