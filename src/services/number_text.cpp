@@ -156,33 +156,46 @@ DecimalNumber scanDecimal(std::string_view window) {
 // window; nothing else (a blank, a letter, a second point) in it. Fills the same fields as
 // scanDecimal, by the same rules, and says false for any other text, which scanDecimal reads.
 bool scanPlainDecimal(std::string_view window, DecimalNumber& number) {
-  std::size_t pos = 0;
-  if (pos < window.size() && (window[pos] == '+' || window[pos] == '-')) {
-    number.negative = window[pos] == '-';
-    ++pos;
-  }
-  bool started = false;
-  for (; pos < window.size(); ++pos) {
-    const char c = window[pos];
-    if (isDigit(c)) {
-      number.sawDigit = true;
-      if (c != '0') started = true;
-      if (started) {
-        if (number.significant < kSignificantDigits) {
-          number.leading = number.leading * 10 + static_cast<std::uint64_t>(c - '0');
-          ++number.significant;
-        }
-        if (!number.sawPoint) ++number.pointPlace;
-      } else if (number.sawPoint) {
-        --number.pointPlace;
-      }
-    } else if (c == '.' && !number.sawPoint) {
-      number.sawPoint = true;
-    } else {
-      return false;
+  const char* p = window.data();
+  const char* const end = p + window.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // The leading digits are nonzero from the first significant digit on.
+  std::uint64_t leading = 0;
+  int significant = 0;
+  int pointPlace = 0;
+  const char* const digitsFrom = p;
+  for (; p < end && isDigit(*p); ++p) {
+    if (leading == 0 && *p == '0') continue;
+    if (significant < kSignificantDigits) {
+      leading = leading * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++significant;
     }
+    ++pointPlace;
   }
-  return true;  // suffix and exponent stay 0: the window ends after the number
+  bool sawDigit = p != digitsFrom;
+  const bool sawPoint = p < end && *p == '.';
+  if (sawPoint) {
+    const char* const fractionFrom = ++p;
+    for (; p < end && isDigit(*p); ++p) {
+      if (leading == 0 && *p == '0') {
+        --pointPlace;  // a zero between the point and the first significant digit
+      } else if (significant < kSignificantDigits) {
+        leading = leading * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++significant;
+      }
+    }
+    sawDigit = sawDigit || p != fractionFrom;
+  }
+  if (p != end) return false;
+  // Suffix and exponent stay 0: the window ends after the number.
+  number.negative = negative;
+  number.sawDigit = sawDigit;
+  number.sawPoint = sawPoint;
+  number.leading = leading;
+  number.significant = significant;
+  number.pointPlace = pointPlace;
+  return true;
 }
 
 // Raises 13 when a "%" or "&" suffix does not fit the number; the decimal value of an integer
