@@ -248,6 +248,28 @@ Extended operator-(const Extended& a, const Extended& b) {
 
 Extended operator*(const Extended& a, const Extended& b) {
   const bool negative = a.negative() != b.negative();
+  const std::uint64_t sa = a.significand();
+  const std::uint64_t sb = b.significand();
+  // (A leading bit under the biased exponent 0 counts at the exponent 1, so those go below.)
+  if (((sa & sb) >> 63) != 0 && a.biasedExponent() != 0 && b.biasedExponent() != 0) {
+    // Two normal operands: the product's leading bit is bit 127 or 126, so packExtended's normal
+    // branch reduces to a shift of at most one place before the same rounding on the low half.
+    const UInt128 product = multiplyWide(sa, sb);
+    const int carry = static_cast<int>(highHalf(product) >> 63);
+    const int lead = a.biasedExponent() + b.biasedExponent() - 2 * kExtendedBias + carry;
+    if (lead > kExtendedFormat.minExponent && lead < kExtendedFormat.maxExponent) {
+      const UInt128 top = product << (1 - carry);
+      std::uint64_t kept = highHalf(top);
+      const std::uint64_t removed = lowHalf(top);
+      constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+      int biased = lead + kExtendedBias;
+      if ((removed > kHalf || (removed == kHalf && (kept & 1) != 0)) && ++kept == 0) {
+        kept = kHalf;
+        ++biased;
+      }
+      return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), kept);
+    }
+  }
   if (a.isZero() || b.isZero()) return Extended::fromParts(negative, 0, 0);
   const Unpacked ua = unpack(a);
   const Unpacked ub = unpack(b);
