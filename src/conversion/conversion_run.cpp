@@ -37,13 +37,12 @@ void ConversionRun::run() {
   writer.writeFrame("program " + programIdentifier(name) + ";");
   for (auto line : kHeaderAfterProgramLine) writer.writeFrame(line);
 
-  // 8. Section search: every line is compared, whatever code precedes it. One line buffer
-  // serves the whole run; lines compare as views, their lengths first.
-  std::string drawingLine;
+  // 8. Section search: every line is compared, whatever code precedes it. Lines are views of the
+  // drawing's block (or of one buffer reused for the run) and compare their lengths first.
+  std::string linePieces;
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel)) {
-    calls_.readLine(kDrawingChannel, drawingLine);
-    if (std::string_view(drawingLine) == "ENTITIES") {
+    if (calls_.readLine(kDrawingChannel, linePieces) == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -52,8 +51,7 @@ void ConversionRun::run() {
   // 9. Entity loop: reads without an end test, so a drawing cut off before "EOF" fails with 62.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    calls_.readLine(kDrawingChannel, drawingLine);
-    const std::string_view kind = drawingLine;
+    const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
     if (kind == "LINE") {
       reader.readLineEntity();
     } else if (kind == "CIRCLE") {

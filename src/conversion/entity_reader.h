@@ -32,15 +32,14 @@ class EntityReader {
   void readPointEntity();
 
  private:
-  // Each call site of a reader keeps its own location. A code line and a value line each have
-  // a buffer of their own, reused for the whole run, so reading a line allocates nothing.
+  // Each call site of a reader keeps its own location. A line is a view of the drawing's block,
+  // valid until the next line is read; a code and a value each have a buffer of their own for a
+  // line that has to be put together, reused for the whole run.
   std::string_view nextCode(std::source_location at = std::source_location::current()) {
-    calls_.readLine(kDrawingChannel, code_, at);
-    return code_;
+    return calls_.readLine(kDrawingChannel, code_, at);
   }
   std::string_view nextValue(std::source_location at = std::source_location::current()) {
-    calls_.readLine(kDrawingChannel, value_, at);
-    return value_;
+    return calls_.readLine(kDrawingChannel, value_, at);
   }
   NumberSlot plain(std::source_location at = std::source_location::current());
   NumberSlot vertical(float base, std::source_location at = std::source_location::current());

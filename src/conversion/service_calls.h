@@ -32,9 +32,9 @@ class ServiceCalls {
     enterCallSite(at);
     return files_.readLine(channel);
   }
-  void readLine(int channel, std::string& line, Site at = Site::current()) {
+  std::string_view readLine(int channel, std::string& pieces, Site at = Site::current()) {
     enterCallSite(at);
-    files_.readLine(channel, line);
+    return files_.readLine(channel, pieces);
   }
   void writeLine(int channel, std::string_view text, Site at = Site::current()) {
     enterCallSite(at);

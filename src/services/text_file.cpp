@@ -258,27 +258,27 @@ bool TextFile::atEnd(int channel) {
 }
 
 std::string TextFile::readLine(int channel) {
-  std::string line;
-  readLine(channel, line);
-  return line;
+  std::string pieces;
+  return std::string(readLine(channel, pieces));
 }
 
-void TextFile::readLine(int channel, std::string& line) {
+std::string_view TextFile::readLine(int channel, std::string& pieces) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Write) raiseFailure(62);
   if (open.next == open.count && !impl_->fill(open)) raiseFailure(62);
 
   // The common line: bytes without 0, 10 or 13, then 13 and 10, all in this block. It is what
-  // the loop below makes of the same bytes, in one copy.
+  // collectLine makes of the same bytes, and it stays where it is.
   const char* begin = open.block.data() + open.next;
   const char* end = open.block.data() + open.count;
   const char* stop = nextLineByte(begin, end);
   if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-    line.assign(begin, static_cast<std::size_t>(stop - begin));
-    open.next += static_cast<std::size_t>(stop - begin) + 2;
-    return;
+    const auto size = static_cast<std::size_t>(stop - begin);
+    open.next += size + 2;
+    return {begin, size};
   }
-  impl_->collectLine(open, line);
+  impl_->collectLine(open, pieces);
+  return pieces;
 }
 
 // Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.

@@ -131,7 +131,8 @@ std::vector<std::string> referenceLines(const std::string& bytes) {
 
 TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
   // Line bytes mixed with their neighbours in value (9, 14, 0x80, 0xFF) at every place of an
-  // eight-byte word and of a block; the reused buffer of the second readLine must not leak.
+  // eight-byte word and of a block; the buffer of the second readLine must not leak into its
+  // lines.
   const std::string alphabet = "AAAAAAAAxx  .-9\t\x0e\x80\xff\x0c\r\r\n\n"s + '\0';
   std::uint32_t seed = 12345;
   auto next = [&seed] {
@@ -152,8 +153,7 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
       if (lines.size() % 2 == 0) {
         lines.push_back(text.readLine(1));
       } else {
-        text.readLine(1, reused);
-        lines.push_back(reused);
+        lines.emplace_back(text.readLine(1, reused));
       }
     }
     text.close(1);
