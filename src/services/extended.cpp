@@ -209,7 +209,9 @@ Extended Extended::fromInteger(std::int64_t value) {
 }
 
 double Extended::toDouble() const {
-  if (std::uint64_t bits; narrowNormal<kDoubleFormat, 11>(*this, bits)) return std::bit_cast<double>(bits);
+  if (std::uint64_t bits; narrowNormal<kDoubleFormat, 11>(*this, bits)) {
+    return std::bit_cast<double>(bits);
+  }
   const Unpacked u = unpack(*this);
   const Rounded r = roundToFormat(u.significand, u.exponent, false, kDoubleFormat);
   return std::bit_cast<double>(packIeee(negative_, r, kDoubleFormat, 11));

@@ -382,9 +382,8 @@ std::string formatSingle(float value) {
     if (static_cast<float>(whole) == value) {
       char text[8];
       char* first = text + sizeof text;
-      for (auto rest = static_cast<std::uint32_t>(whole < 0 ? -whole : whole); rest != 0; rest /= 10) {
-        *--first = static_cast<char>('0' + rest % 10);
-      }
+      auto rest = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+      for (; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
       *--first = whole < 0 ? '-' : ' ';
       return std::string(first, text + sizeof text);
     }

@@ -105,6 +105,7 @@ struct TextFile::Impl {
                 FileMode mode);
   bool fill(Channel& channel);
   void collectLine(Channel& channel, std::string& line);
+  std::string_view readLineInPieces(int channel, std::string& pieces);
   void writeOut(Channel& channel, int number);
   void append(Channel& channel, int number, const char* bytes, std::size_t size);
 };
@@ -263,21 +264,28 @@ std::string TextFile::readLine(int channel) {
 }
 
 std::string_view TextFile::readLine(int channel, std::string& pieces) {
-  Channel& open = impl_->inUse(channel);
-  if (open.mode == FileMode::Write) raiseFailure(62);
-  if (open.next == open.count && !impl_->fill(open)) raiseFailure(62);
-
-  // The common line: bytes without 0, 10 or 13, then 13 and 10, all in this block. It is what
-  // collectLine makes of the same bytes, and it stays where it is.
-  const char* begin = open.block.data() + open.next;
-  const char* end = open.block.data() + open.count;
-  const char* stop = nextLineByte(begin, end);
-  if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-    const auto size = static_cast<std::size_t>(stop - begin);
-    open.next += size + 2;
-    return {begin, size};
+  // The common line: bytes without 0, 10 or 13, then 13 and 10, all in the block at hand. It is
+  // what collectLine makes of the same bytes, and it stays where it is. Everything else, the
+  // failures included, is left to readLineInPieces.
+  Channel* open = impl_->find(channel);
+  if (open != nullptr && open->mode == FileMode::Read && open->next < open->count) {
+    const char* begin = open->block.data() + open->next;
+    const char* end = open->block.data() + open->count;
+    const char* stop = nextLineByte(begin, end);
+    if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+      const auto size = static_cast<std::size_t>(stop - begin);
+      open->next += size + 2;
+      return {begin, size};
+    }
   }
-  impl_->collectLine(open, pieces);
+  return impl_->readLineInPieces(channel, pieces);
+}
+
+std::string_view TextFile::Impl::readLineInPieces(int channel, std::string& pieces) {
+  Channel& open = inUse(channel);
+  if (open.mode == FileMode::Write) raiseFailure(62);
+  if (!fill(open)) raiseFailure(62);
+  collectLine(open, pieces);
   return pieces;
 }
 
