@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "conversion/coordinate_mapper.h"
 #include "conversion/entity_reader.h"
@@ -35,10 +37,12 @@ void ConversionRun::run() {
   writer.writeFrame("program " + programIdentifier(name) + ";");
   for (auto line : kHeaderAfterProgramLine) writer.writeFrame(line);
 
-  // 8. Section search: every line is compared, whatever code precedes it.
+  // 8. Section search: every line is compared, whatever code precedes it. Lines are views of the
+  // drawing's block (or of one buffer reused for the run) and compare their lengths first.
+  std::string linePieces;
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel)) {
-    if (calls_.readLine(kDrawingChannel) == "ENTITIES") {
+    if (calls_.readLine(kDrawingChannel, linePieces) == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -47,20 +51,20 @@ void ConversionRun::run() {
   // 9. Entity loop: reads without an end test, so a drawing cut off before "EOF" fails with 62.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    const std::string line = calls_.readLine(kDrawingChannel);
-    if (line == "LINE") {
+    const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
+    if (kind == "LINE") {
       reader.readLineEntity();
-    } else if (line == "CIRCLE") {
+    } else if (kind == "CIRCLE") {
       reader.readCircleEntity();
-    } else if (line == "ARC") {
+    } else if (kind == "ARC") {
       reader.readArcEntity();
-    } else if (line == "TEXT") {
+    } else if (kind == "TEXT") {
       reader.readTextEntity();
-    } else if (line == "SOLID") {
+    } else if (kind == "SOLID") {
       reader.readSolidEntity();
-    } else if (line == "POINT") {
+    } else if (kind == "POINT") {
       reader.readPointEntity();
-    } else if (line == "EOF") {
+    } else if (kind == "EOF") {
       break;
     }
   }

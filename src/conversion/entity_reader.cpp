@@ -1,44 +1,36 @@
 #include "conversion/entity_reader.h"
 
-#include <initializer_list>
-#include <string_view>
-
 #include "conversion/pascal_literal.h"
 
 namespace quilmar {
 
 namespace {
-
 constexpr float kBottom = CoordinateMapper::kScreenBottom;
-
-// Statements are plain concatenations: the blank before each number comes from its text.
-std::string concatenate(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (auto piece : pieces) size += piece.size();
-  std::string statement;
-  statement.reserve(size);
-  for (auto piece : pieces) statement += piece;
-  return statement;
-}
-
 }  // namespace
 
 NumberSlot EntityReader::plain(std::source_location at) {
-  return mapper_.plainValue(nextLine(at));
+  return mapper_.plainValue(nextValue(at));
 }
 
 NumberSlot EntityReader::vertical(float base, std::source_location at) {
-  return mapper_.verticalValue(nextLine(at), base);
+  return mapper_.verticalValue(nextValue(at), base);
+}
+
+// The blank before each number comes from its text.
+void EntityReader::emitJoined(std::initializer_list<std::string_view> pieces) {
+  statement_.clear();
+  for (auto piece : pieces) statement_ += piece;
+  writer_.emit(statement_);
 }
 
 void EntityReader::emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                             const NumberSlot& yb) {
-  writer_.emit(concatenate({"  line(", xa.text, ",", ya.text, ",", xb.text, ",", yb.text, " );"}));
+  emitJoined({"  line(", xa.text, ",", ya.text, ",", xb.text, ",", yb.text, " );"});
 }
 
 void EntityReader::readLineEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x1 = plain();
     } else if (code == " 20") {
@@ -55,7 +47,7 @@ void EntityReader::readLineEntity() {
 
 void EntityReader::readCircleEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x1 = plain();
     } else if (code == " 20") {
@@ -65,13 +57,12 @@ void EntityReader::readCircleEntity() {
       break;
     }
   }
-  writer_.emit(
-      concatenate({"  circle(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.radius.text, " );"}));
+  emitJoined({"  circle(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.radius.text, " );"});
 }
 
 void EntityReader::readArcEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x1 = plain();
     } else if (code == " 20") {
@@ -86,30 +77,29 @@ void EntityReader::readArcEntity() {
     }
   }
   // Centre, start angle, end angle, radius: the radius comes first in the drawing, last here.
-  writer_.emit(concatenate({"  arc(", slots_.x1.text, ",", slots_.y1.text, ",",
-                            slots_.startAngle.text, ",", slots_.endAngle.text, ",",
-                            slots_.radius.text, ");"}));
+  emitJoined({"  arc(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.startAngle.text, ",",
+              slots_.endAngle.text, ",", slots_.radius.text, ");"});
 }
 
 void EntityReader::readTextEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x1 = plain();
     } else if (code == " 20") {
       slots_.y1 = vertical(CoordinateMapper::kTextBaseline);
     } else if (code == "  1") {
-      slots_.text = nextLine();
+      slots_.text = nextValue();
       break;
     }
   }
-  writer_.emit(concatenate({"  OutTextXY(", slots_.x1.text, ",", slots_.y1.text, ",",
-                            pascalLiteral(slots_.text), ");"}));
+  emitJoined(
+      {"  OutTextXY(", slots_.x1.text, ",", slots_.y1.text, ",", pascalLiteral(slots_.text), ");"});
 }
 
 void EntityReader::readSolidEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x1 = plain();
     } else if (code == " 20") {
@@ -137,12 +127,12 @@ void EntityReader::readSolidEntity() {
   }
   const NumberSlot fillX = mapper_.fillValue(slots_.x1.whole, slots_.x2.whole, slots_.x3.whole);
   const NumberSlot fillY = mapper_.fillValue(slots_.y1.whole, slots_.y2.whole, slots_.y3.whole);
-  writer_.emit(concatenate({"  FloodFill(", fillX.text, ",", fillY.text, ",15 );"}));
+  emitJoined({"  FloodFill(", fillX.text, ",", fillY.text, ",15 );"});
 }
 
 void EntityReader::readPointEntity() {
   for (;;) {
-    const std::string code = nextLine();
+    const std::string_view code = nextCode();
     if (code == " 10") {
       slots_.x2 = plain();
     } else if (code == " 20") {
@@ -150,7 +140,7 @@ void EntityReader::readPointEntity() {
       break;
     }
   }
-  writer_.emit(concatenate({"  PutPixel(", slots_.x2.text, ",", slots_.y2.text, ", 15 );"}));
+  emitJoined({"  PutPixel(", slots_.x2.text, ",", slots_.y2.text, ", 15 );"});
 }
 
 }  // namespace quilmar

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "conversion/coordinate_mapper.h"
 #include "conversion/program_writer.h"
@@ -30,19 +32,29 @@ class EntityReader {
   void readPointEntity();
 
  private:
-  // Each call site of a reader keeps its own location.
-  std::string nextLine(std::source_location at = std::source_location::current()) {
-    return calls_.readLine(kDrawingChannel, at);
+  // Each call site of a reader keeps its own location. A line is a view of the drawing's block,
+  // valid until the next line is read; a code and a value each have a buffer of their own for a
+  // line that has to be put together, reused for the whole run.
+  std::string_view nextCode(std::source_location at = std::source_location::current()) {
+    return calls_.readLine(kDrawingChannel, code_, at);
+  }
+  std::string_view nextValue(std::source_location at = std::source_location::current()) {
+    return calls_.readLine(kDrawingChannel, value_, at);
   }
   NumberSlot plain(std::source_location at = std::source_location::current());
   NumberSlot vertical(float base, std::source_location at = std::source_location::current());
   void emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                 const NumberSlot& yb);
+  // Statements are plain concatenations, built in one reused buffer.
+  void emitJoined(std::initializer_list<std::string_view> pieces);
 
   ServiceCalls& calls_;
   ProgramWriter& writer_;
   const CoordinateMapper& mapper_;
   ValueSlots& slots_;
+  std::string code_;
+  std::string value_;
+  std::string statement_;
 };
 
 }  // namespace quilmar

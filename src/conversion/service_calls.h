@@ -32,6 +32,10 @@ class ServiceCalls {
     enterCallSite(at);
     return files_.readLine(channel);
   }
+  std::string_view readLine(int channel, std::string& pieces, Site at = Site::current()) {
+    enterCallSite(at);
+    return files_.readLine(channel, pieces);
+  }
   void writeLine(int channel, std::string_view text, Site at = Site::current()) {
     enterCallSite(at);
     files_.writeLine(channel, text);

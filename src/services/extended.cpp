@@ -75,7 +75,18 @@ Unpacked unpack(const Extended& x) {
   return {m, e};
 }
 
-Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
+// The results that are not normal extended values: zero, denormals, overflow.
+[[gnu::noinline]] Extended packExtendedOutsideNormalRange(bool negative, UInt128 m, int e,
+                                                          bool sticky) {
+  const Rounded r = roundToFormat(m, e, sticky, kExtendedFormat);
+  if (r.significand == 0) return Extended::fromParts(negative, 0, 0);
+  const bool normal = (r.significand >> 63) != 0;
+  const int biased = normal ? r.exponent + kExtendedScale : 0;
+  return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), r.significand);
+}
+
+// Kept inline: every operation ends here, and nearly every result is a normal number.
+inline Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
   if (m == 0) return Extended::fromParts(negative, 0, 0);
   const int width = bitWidth(m);
   const int lead = e + width - 1;
@@ -93,11 +104,34 @@ Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
     }
     return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), kept);
   }
-  const Rounded r = roundToFormat(m, e, sticky, kExtendedFormat);
-  if (r.significand == 0) return Extended::fromParts(negative, 0, 0);
-  const bool normal = (r.significand >> 63) != 0;
-  const int biased = normal ? r.exponent + kExtendedScale : 0;
-  return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), r.significand);
+  return packExtendedOutsideNormalRange(negative, m, e, sticky);
+}
+
+// Narrowing a normal extended value whose leading bit lies in the normal range of `format`:
+// the significand loses its low 64 - precision bits, rounded to nearest, ties to even, as
+// roundToFormat does for it. Returns false for every other value, which takes the general road.
+template <const BinaryFormat& format, int exponentBits>
+bool narrowNormal(const Extended& x, std::uint64_t& bits) {
+  const std::uint64_t m = x.significand();
+  const int lead = x.biasedExponent() - kExtendedBias;
+  // lead < maxExponent: a carry of the rounding cannot leave the range.
+  if ((m >> 63) == 0 || lead < format.minExponent || lead >= format.maxExponent) return false;
+  const int dropped = 64 - format.precision;
+  std::uint64_t q = m >> dropped;
+  const std::uint64_t removed = m & ((std::uint64_t{1} << dropped) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  int exponent = lead;
+  if (removed > half || (removed == half && (q & 1) != 0)) {
+    if (++q == std::uint64_t{1} << format.precision) {
+      q >>= 1;
+      ++exponent;
+    }
+  }
+  const int fractionBits = format.precision - 1;
+  const std::uint64_t sign = x.negative() ? std::uint64_t{1} << (fractionBits + exponentBits) : 0;
+  const auto biased = static_cast<std::uint64_t>(exponent + format.maxExponent);
+  bits = sign | (biased << fractionBits) | (q & ((std::uint64_t{1} << fractionBits) - 1));
+  return true;
 }
 
 // The bits of an IEEE value of `format`, whose fraction field has precision - 1 bits (the
@@ -175,12 +209,18 @@ Extended Extended::fromInteger(std::int64_t value) {
 }
 
 double Extended::toDouble() const {
+  if (std::uint64_t bits; narrowNormal<kDoubleFormat, 11>(*this, bits)) {
+    return std::bit_cast<double>(bits);
+  }
   const Unpacked u = unpack(*this);
   const Rounded r = roundToFormat(u.significand, u.exponent, false, kDoubleFormat);
   return std::bit_cast<double>(packIeee(negative_, r, kDoubleFormat, 11));
 }
 
 float Extended::toSingle() const {
+  if (std::uint64_t bits; narrowNormal<kSingleFormat, 8>(*this, bits)) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+  }
   const Unpacked u = unpack(*this);
   const Rounded r = roundToFormat(u.significand, u.exponent, false, kSingleFormat);
   return std::bit_cast<float>(static_cast<std::uint32_t>(packIeee(negative_, r, kSingleFormat, 8)));
@@ -210,6 +250,28 @@ Extended operator-(const Extended& a, const Extended& b) {
 
 Extended operator*(const Extended& a, const Extended& b) {
   const bool negative = a.negative() != b.negative();
+  const std::uint64_t sa = a.significand();
+  const std::uint64_t sb = b.significand();
+  // (A leading bit under the biased exponent 0 counts at the exponent 1, so those go below.)
+  if (((sa & sb) >> 63) != 0 && a.biasedExponent() != 0 && b.biasedExponent() != 0) {
+    // Two normal operands: the product's leading bit is bit 127 or 126, so packExtended's normal
+    // branch reduces to a shift of at most one place before the same rounding on the low half.
+    const UInt128 product = multiplyWide(sa, sb);
+    const int carry = static_cast<int>(highHalf(product) >> 63);
+    const int lead = a.biasedExponent() + b.biasedExponent() - 2 * kExtendedBias + carry;
+    if (lead > kExtendedFormat.minExponent && lead < kExtendedFormat.maxExponent) {
+      const UInt128 top = product << (1 - carry);
+      std::uint64_t kept = highHalf(top);
+      const std::uint64_t removed = lowHalf(top);
+      constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+      int biased = lead + kExtendedBias;
+      if ((removed > kHalf || (removed == kHalf && (kept & 1) != 0)) && ++kept == 0) {
+        kept = kHalf;
+        ++biased;
+      }
+      return Extended::fromParts(negative, static_cast<std::uint16_t>(biased), kept);
+    }
+  }
   if (a.isZero() || b.isZero()) return Extended::fromParts(negative, 0, 0);
   const Unpacked ua = unpack(a);
   const Unpacked ub = unpack(b);

@@ -152,6 +152,52 @@ DecimalNumber scanDecimal(std::string_view window) {
   return number;
 }
 
+// The common value line: an optional sign, digits and at most one point, up to the end of the
+// window; nothing else (a blank, a letter, a second point) in it. Fills the same fields as
+// scanDecimal, by the same rules, and says false for any other text, which scanDecimal reads.
+bool scanPlainDecimal(std::string_view window, DecimalNumber& number) {
+  const char* p = window.data();
+  const char* const end = p + window.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // The leading digits are nonzero from the first significant digit on.
+  std::uint64_t leading = 0;
+  int significant = 0;
+  int pointPlace = 0;
+  const char* const digitsFrom = p;
+  for (; p < end && isDigit(*p); ++p) {
+    if (leading == 0 && *p == '0') continue;
+    if (significant < kSignificantDigits) {
+      leading = leading * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++significant;
+    }
+    ++pointPlace;
+  }
+  bool sawDigit = p != digitsFrom;
+  const bool sawPoint = p < end && *p == '.';
+  if (sawPoint) {
+    const char* const fractionFrom = ++p;
+    for (; p < end && isDigit(*p); ++p) {
+      if (leading == 0 && *p == '0') {
+        --pointPlace;  // a zero between the point and the first significant digit
+      } else if (significant < kSignificantDigits) {
+        leading = leading * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++significant;
+      }
+    }
+    sawDigit = sawDigit || p != fractionFrom;
+  }
+  if (p != end) return false;
+  // Suffix and exponent stay 0: the window ends after the number.
+  number.negative = negative;
+  number.sawDigit = sawDigit;
+  number.sawPoint = sawPoint;
+  number.leading = leading;
+  number.significant = significant;
+  number.pointPlace = pointPlace;
+  return true;
+}
+
 // Raises 13 when a "%" or "&" suffix does not fit the number; the decimal value of an integer
 // literal is exact here, whatever the extended steps later make of it.
 void checkDecimalSuffix(const DecimalNumber& number) {
@@ -167,8 +213,9 @@ void checkDecimalSuffix(const DecimalNumber& number) {
   if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(kTypeMismatchFailure);
 }
 
-double decimalValue(std::string_view window) {
-  const DecimalNumber number = scanDecimal(window);
+double decimalValue(std::string_view window, bool plainScan) {
+  DecimalNumber number;
+  if (!plainScan || !scanPlainDecimal(window, number)) number = scanDecimal(window);
   checkDecimalSuffix(number);
   if (number.significant == 0) return 0.0;
   // N is filled up with zeros to 18 digits.
@@ -305,18 +352,46 @@ DigitForm digitForm(float a) {
   return form;
 }
 
-double parseNumber(std::string_view text) {
+namespace {
+
+double parseNumberBy(std::string_view text, bool plainScan) {
   std::size_t start = 0;
   while (start < text.size() && isLeadingBlank(text[start])) ++start;
   if (start < text.size() && text[start] == '&') return radixValue(text.substr(start + 1));
-  return decimalValue(text.substr(start, kWindow));
+  return decimalValue(text.substr(start, kWindow), plainScan);
 }
+
+}  // namespace
+
+double parseNumber(std::string_view text) { return parseNumberBy(text, true); }
+
+double parseNumberGeneral(std::string_view text) { return parseNumberBy(text, false); }
 
 float toSingle(const Extended& x) { return x.toSingle(); }
 
 Extended floorWhole(const Extended& x) { return x.floor(); }
 
 std::string formatSingle(float value) {
+  if (value == 0.0f) return " 0";
+  // Every value the conversion formats is a whole number, nearly always below 10^7 in size. For
+  // those the digit form holds exactly the decimal digits of the number: the extended steps err
+  // by far less than the 0.4998 units that the lift of step 6 leaves on either side, and there
+  // are at most seven digits, so nothing is rounded and the fixed form is the digits alone.
+  if (value > -1e7f && value < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(value);
+    if (static_cast<float>(whole) == value) {
+      char text[8];
+      char* first = text + sizeof text;
+      auto rest = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+      for (; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
+      *--first = whole < 0 ? '-' : ' ';
+      return std::string(first, text + sizeof text);
+    }
+  }
+  return formatSingleGeneral(value);
+}
+
+std::string formatSingleGeneral(float value) {
   if (value == 0.0f) return " 0";
   const DigitForm form = digitForm(value);
   int digits[16] = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "services/extended.h"
@@ -22,5 +23,9 @@ struct DigitForm {
 // The leading 16 significant digits of |a|, rounded to nearest (a half goes up) through the
 // table's extended steps, which can decide otherwise very close to a tie.
 DigitForm digitForm(float a);
+
+// parseNumber and formatSingle without their fast roads, for holding the two roads together.
+double parseNumberGeneral(std::string_view text);
+std::string formatSingleGeneral(float value);
 
 }  // namespace quilmar

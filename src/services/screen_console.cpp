@@ -81,6 +81,10 @@ void ScreenConsole::show(unsigned char byte) {
 }
 
 void ScreenConsole::showBytes(std::string_view bytes) {
+  if (!outputIsConsole_) {
+    stream_.showBytes(bytes);
+    return;
+  }
   for (char byte : bytes) show(static_cast<unsigned char>(byte));
 }
 

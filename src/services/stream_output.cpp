@@ -1,11 +1,19 @@
 #include "services/stream_output.h"
 
+#include <array>
+
 namespace quilmar {
 
 namespace {
 // Blocks of this size go out as soon as they are full.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr int kTabWidth = 8;
+// The bytes with a rule of their own in showByte.
+constexpr std::array<bool, 256> kOneByOne = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char byte : {0, 9, 10, 11, 12, 13}) table[byte] = true;
+  return table;
+}();
 }  // namespace
 
 void StreamOutput::append(std::string_view bytes) {
@@ -35,6 +43,22 @@ void StreamOutput::showByte(unsigned char byte) {
       append(std::string_view(reinterpret_cast<const char*>(&byte), 1));
       ++column_;
       return;
+  }
+}
+
+void StreamOutput::showBytes(std::string_view bytes) {
+  // A run of bytes that go out as they are, each moving the column by one, is taken whole; the
+  // bytes of the switch in showByte go one by one.
+  while (!bytes.empty()) {
+    std::size_t run = 0;
+    while (run < bytes.size() && !kOneByOne[static_cast<unsigned char>(bytes[run])]) ++run;
+    if (run > 0) {
+      append(bytes.substr(0, run));
+      column_ += static_cast<int>(run);
+    }
+    if (run == bytes.size()) return;
+    showByte(static_cast<unsigned char>(bytes[run]));
+    bytes.remove_prefix(run + 1);
   }
 }
 

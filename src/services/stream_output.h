@@ -18,6 +18,8 @@ class StreamOutput {
   // grows by 1 per byte written, goes to the next 8k+1 for a TAB, back to 1 after CR, LF, 11
   // and 12.
   void showByte(unsigned char byte);
+  // The same for every byte in turn.
+  void showBytes(std::string_view bytes);
   // Bytes as they are, after everything before them; the column is left alone.
   void writeRaw(std::string_view bytes);
   int column() const { return column_; }

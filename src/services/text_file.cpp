@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -49,6 +51,31 @@ constexpr std::array<bool, 256> kLineBytes = [] {
   return table;
 }();
 
+// The first byte in [begin, end) that is 13, 10 or 0, or end. Eight bytes are looked at
+// together: (w - 14 * ones) & ~w & highs flags the bytes below 14, and the lowest flag is exact
+// (a borrow only runs upward), so the scan steps to the lowest one and looks at that byte alone.
+[[gnu::always_inline]] inline const char* nextLineByte(const char* begin, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t below14 = (word - 14 * kOnes) & ~word & kHighs;
+      if (below14 == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below14) / 8;
+      if (kLineBytes[static_cast<unsigned char>(*p)]) return p;
+      ++p;  // a TAB or another control byte: part of the line
+    }
+  }
+  while (p < end && !kLineBytes[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 }  // namespace
 
 struct TextFile::Impl {
@@ -77,6 +104,8 @@ struct TextFile::Impl {
   void openFile(const std::string& completedName, const std::string& path, int number,
                 FileMode mode);
   bool fill(Channel& channel);
+  void collectLine(Channel& channel, std::string& line);
+  std::string_view readLineInPieces(int channel, std::string& pieces);
   void writeOut(Channel& channel, int number);
   void append(Channel& channel, int number, const char* bytes, std::size_t size);
 };
@@ -230,18 +259,46 @@ bool TextFile::atEnd(int channel) {
 }
 
 std::string TextFile::readLine(int channel) {
-  Channel& open = impl_->inUse(channel);
-  if (open.mode == FileMode::Write) raiseFailure(62);
-  if (!impl_->fill(open)) raiseFailure(62);
+  std::string pieces;
+  return std::string(readLine(channel, pieces));
+}
 
-  std::string line;
+std::string_view TextFile::readLine(int channel, std::string& pieces) {
+  // The common line: bytes without 0, 10 or 13, then 13 and 10, all in the block at hand. It is
+  // what collectLine makes of the same bytes, and it stays where it is. Everything else, the
+  // failures included, is left to readLineInPieces.
+  Channel* open = impl_->find(channel);
+  if (open != nullptr && open->mode == FileMode::Read && open->next < open->count) {
+    const char* begin = open->block.data() + open->next;
+    const char* end = open->block.data() + open->count;
+    const char* stop = nextLineByte(begin, end);
+    if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+      const auto size = static_cast<std::size_t>(stop - begin);
+      open->next += size + 2;
+      return {begin, size};
+    }
+  }
+  return impl_->readLineInPieces(channel, pieces);
+}
+
+std::string_view TextFile::Impl::readLineInPieces(int channel, std::string& pieces) {
+  Channel& open = inUse(channel);
+  if (open.mode == FileMode::Write) raiseFailure(62);
+  if (!fill(open)) raiseFailure(62);
+  collectLine(open, pieces);
+  return pieces;
+}
+
+// Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.
+void TextFile::Impl::collectLine(Channel& open, std::string& line) {
+  line.clear();
   std::size_t taken = 0;  // every byte of the line, dropped ones too
   bool afterLineFeed = false;
-  while (impl_->fill(open)) {
+  // The block is asked for more only when it is used up.
+  while (open.next < open.count || fill(open)) {
     const char* begin = open.block.data() + open.next;
     const char* end = open.block.data() + open.count;
-    const char* stop = begin;
-    while (stop < end && !kLineBytes[static_cast<unsigned char>(*stop)]) ++stop;
+    const char* stop = nextLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (run > 0) {
       if (taken + run > kLongestLine) raiseFailure(14);
@@ -255,14 +312,13 @@ std::string TextFile::readLine(int channel) {
     ++open.next;
     if (byte == '\r' && !afterLineFeed) {
       // The line end; a 10 right after it belongs to it, any other byte stays for the next line.
-      if (impl_->fill(open) && open.block[open.next] == '\n') ++open.next;
-      return line;
+      if ((open.next < open.count || fill(open)) && open.block[open.next] == '\n') ++open.next;
+      return;
     }
     if (++taken > kLongestLine) raiseFailure(14);
     if (byte != 0) line += byte;
     afterLineFeed = byte == '\n';
   }
-  return line;
 }
 
 void TextFile::writeLine(int channel, std::string_view text) {

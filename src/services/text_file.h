@@ -31,6 +31,10 @@ class TextFile {
   void open(std::string_view name, int channel, FileMode mode);
   bool atEnd(int channel);
   std::string readLine(int channel);
+  // The same line without a copy where it lies whole in the block: the view is valid until the
+  // next operation on the channel. Any other line is put together in `pieces`, whose storage is
+  // reused from line to line, and the view is of that.
+  std::string_view readLine(int channel, std::string& pieces);
   void writeLine(int channel, std::string_view text);
   void close(int channel);
   void closeAll();

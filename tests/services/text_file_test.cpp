@@ -107,6 +107,60 @@ TEST_F(TextFileTest, LineRules) {
   }
 }
 
+// The line rules spelled out byte by byte, for the random files below.
+std::vector<std::string> referenceLines(const std::string& bytes) {
+  const std::string data = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::string line;
+    bool afterLineFeed = false;
+    while (i < data.size()) {
+      const char byte = data[i++];
+      if (byte == '\r' && !afterLineFeed) {
+        if (i < data.size() && data[i] == '\n') ++i;
+        break;
+      }
+      if (byte != 0) line += byte;
+      afterLineFeed = byte == '\n';
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
+  // Line bytes mixed with their neighbours in value (9, 14, 0x80, 0xFF) at every place of an
+  // eight-byte word and of a block; the buffer of the second readLine must not leak into its
+  // lines.
+  const std::string alphabet = "AAAAAAAAxx  .-9\t\x0e\x80\xff\x0c\r\r\n\n"s + '\0';
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const std::size_t size = next() % 1500;
+    for (std::size_t k = 0; k < size; ++k) bytes += alphabet[next() % alphabet.size()];
+    if (round % 10 == 9) bytes += '\x1a' + bytes;
+    files.limitReads(round % 3 == 0 ? next() % 20 : 0);
+    files.addFile("/WORK/PLAN.DXF", bytes);
+    text.open("PLAN.DXF", 1, FileMode::Read);
+    std::vector<std::string> lines;
+    std::string reused(40, '#');
+    while (!text.atEnd(1)) {
+      if (lines.size() % 2 == 0) {
+        lines.push_back(text.readLine(1));
+      } else {
+        lines.emplace_back(text.readLine(1, reused));
+      }
+    }
+    text.close(1);
+    ASSERT_EQ(lines, referenceLines(bytes)) << "round " << round;
+  }
+}
+
 TEST_F(TextFileTest, EmptyFileEndsAtOnce) {
   files.addFile("/WORK/PLAN.DXF", "");
   text.open("plan.dxf", 1, FileMode::Read);
