@@ -109,6 +109,14 @@ Fault PosixFileSystem::truncateAtPosition(Handle handle) {
   return faultFromErrno(result == 0 ? 0 : errno);
 }
 
+Fault PosixFileSystem::truncateTo(Handle handle, std::uint64_t length) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return faultFromErrno(result == 0 ? 0 : errno);
+}
+
 Fault PosixFileSystem::close(Handle handle) {
   // Never retry close after EINTR: the descriptor is gone and may already be reused.
   if (::close(handle) == 0 || errno == EINTR) return Fault::None;
