@@ -158,26 +158,25 @@ void checkProgramFile(const std::string& file, const std::vector<std::string>& s
   };
   for (auto line : kHeaderAfterName) add(line);
   for (const auto& statement : statements) add(statement);
-  std::string withTrailer = expected;
-  for (auto line : kTrailer) withTrailer += std::string(line) + "\r\n";
-  if (normalEnd) {
-    expected = withTrailer;
-    lineEnds.push_back(expected.size());
-  }
+  const std::string withoutTrailer = expected;
+  for (auto line : kTrailer) add(line);
+  const std::string withTrailer = expected;
+  if (!normalEnd) expected = withoutTrailer;
 
   switch (trouble) {
     case Trouble::ShortWrite:
     case Trouble::DiskFull: {
-      // A full disk loses the block it struck and cuts the file back to its last whole line.
+      // A full disk loses the block it struck and cuts the file back to its last whole line
+      // (which may be one of the trailer when the disk filled while the trailer was written).
       bool wholeLines = false;
       for (std::size_t end : lineEnds) wholeLines = wholeLines || end == file.size();
-      require(expected.compare(0, file.size(), file) == 0 && file.size() <= expected.size(),
+      require(file.size() <= withTrailer.size() && withTrailer.compare(0, file.size(), file) == 0,
               "after a full disk the file holds what was written before", file);
       require(wholeLines, "after a full disk the file holds whole lines only", file);
       break;
     }
     case Trouble::RefusedWrite:
-      require(file.size() <= expected.size() && expected.compare(0, file.size(), file) == 0,
+      require(file.size() <= withTrailer.size() && withTrailer.compare(0, file.size(), file) == 0,
               "after a refused write the file holds what was written before", file);
       break;
     case Trouble::FailingClose:

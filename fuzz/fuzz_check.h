@@ -15,7 +15,10 @@ namespace quilmar::fuzz {
   std::fprintf(stderr, "\nBROKEN: %.*s\n", static_cast<int>(what.size()), what.data());
   if (!detail.empty()) {
     std::fputs("  detail:", stderr);
-    for (unsigned char c : detail) std::fprintf(stderr, " %02X", c);
+    for (std::size_t i = 0; i < detail.size() && i < 256; ++i) {
+      std::fprintf(stderr, " %02X", static_cast<unsigned char>(detail[i]));
+    }
+    if (detail.size() > 256) std::fprintf(stderr, " ... (%zu bytes)", detail.size());
     std::fputc('\n', stderr);
   }
   std::abort();

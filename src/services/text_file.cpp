@@ -138,7 +138,7 @@ void TextFile::Impl::writeOut(Channel& channel, int number) {
     // Taken only in part: the rest is lost and the channel is given up. A disk file is cut back
     // to its last whole line, so that a full disk never leaves half a line behind.
     if (!device) {
-      const std::size_t taken = put.fault == Fault::None ? put.count : 0;
+      const std::size_t taken = std::min(put.count, size);
       std::uint64_t whole = channel.wholeWritten;
       for (std::size_t k = 0; k < lineEnds && channel.lineEnds[k] <= taken; ++k) {
         whole = channel.written + channel.lineEnds[k];
