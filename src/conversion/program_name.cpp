@@ -7,8 +7,9 @@ namespace quilmar {
 
 namespace {
 
-// Reserved words of the Pascal dialects a generated program is compiled with, in lower case.
-constexpr std::array<std::string_view, 52> kReservedWords{
+// Reserved words of the Pascal dialects a generated program is compiled with, in lower case,
+// and the units every generated program loads, whose names the program may not take.
+constexpr std::array<std::string_view, 56> kReservedWords{
     "and",       "array",     "asm",       "begin",     "case",
     "const",     "constructor", "destructor", "div",     "do",
     "downto",    "else",      "end",       "exports",   "file",
@@ -20,6 +21,7 @@ constexpr std::array<std::string_view, 52> kReservedWords{
     "shr",       "string",    "then",      "to",        "type",
     "unit",      "until",     "uses",      "var",       "while",
     "with",      "xor",
+    "graph",     "crt",       "system",    "cthreads",
 };
 
 bool isIdentifierByte(char c) {

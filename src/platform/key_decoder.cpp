@@ -21,6 +21,9 @@ constexpr int kMeta = 8;
 struct Parameters {
   int first = 0;   // 0 when absent
   int modifiers = 0;
+  // The modifier of a key whose number is fixed (arrows, Home, End, F1 to F4): the second
+  // parameter, or the only one in the older "ESC [ 5 D" form.
+  int keyModifiers = 0;
 };
 
 Parameters parse(const std::string& text) {
@@ -34,8 +37,9 @@ Parameters parse(const std::string& text) {
       if (values[index] > 9999) values[index] = 9999;
     }
   }
-  int modifiers = values[1] > 1 ? values[1] - 1 : 0;
-  return Parameters{values[0], modifiers};
+  const int modifiers = values[1] > 1 ? values[1] - 1 : 0;
+  const int onlyModifier = index == 0 && values[0] > 1 ? values[0] - 1 : 0;
+  return Parameters{values[0], modifiers, index > 0 ? modifiers : onlyModifier};
 }
 
 int functionKey(int index, int modifiers) {
@@ -106,6 +110,8 @@ void KeyDecoder::reset() {
 void KeyDecoder::feedGround(unsigned char byte, std::vector<int>& keys) {
   if (byte == kEsc) {
     state_ = State::Escape;
+  } else if (byte == backspace_) {
+    keys.push_back(8);
   } else {
     keys.push_back(byte);
   }
@@ -174,15 +180,17 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<int>& keys) {
   if (!intermediates_ && !privateForm) {
     switch (final) {
       case 'A': case 'B': case 'C': case 'D':
-        code = editingKey(arrowKey(final), p.modifiers);
+        code = editingKey(arrowKey(final), p.keyModifiers);
         break;
       case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
         code = arrowKey(static_cast<unsigned char>(final - 'a' + 'A'));
         break;
-      case 'H': code = editingKey(key::kHome, p.modifiers); break;
-      case 'F': code = editingKey(key::kEnd, p.modifiers); break;
+      case 'H': code = editingKey(key::kHome, p.keyModifiers); break;
+      case 'F': code = editingKey(key::kEnd, p.keyModifiers); break;
       case 'Z': code = key::kShiftTab; break;
-      case 'P': case 'Q': case 'R': case 'S': code = functionKey(final - 'P', p.modifiers); break;
+      case 'P': case 'Q': case 'R': case 'S':
+        code = functionKey(final - 'P', p.keyModifiers);
+        break;
       case '~': code = tildeKey(p.first, p.modifiers); break;
       case '^': code = tildeKey(p.first, kCtrl); break;
       case '$': code = tildeKey(p.first, kShift); break;

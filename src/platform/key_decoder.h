@@ -13,6 +13,10 @@ namespace quilmar::platform {
 // bytes is ever taken as typed text.
 class KeyDecoder {
  public:
+  // `backspace` is the byte the terminal's Backspace key sends (its erase character, 127 on
+  // most terminals): it is decoded as the Backspace key 8.
+  explicit KeyDecoder(unsigned char backspace = 127) : backspace_(backspace) {}
+
   // Appends the keys that `byte` completes to `keys`.
   void feed(unsigned char byte, std::vector<int>& keys);
   // No byte followed within the wait for a sequence: a lone ESC is the Esc key, any other
@@ -29,6 +33,7 @@ class KeyDecoder {
   void finishCsi(unsigned char final, std::vector<int>& keys);
   void finishSs3(unsigned char final, std::vector<int>& keys);
 
+  unsigned char backspace_;
   State state_ = State::Ground;
   std::string parameters_;  // the parameter bytes of a CSI or SS3 sequence
   bool intermediates_ = false;

@@ -89,6 +89,10 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(bool outputIsTerminal, bool i
   return std::unique_ptr<PosixTerminal>(new PosixTerminal(output, input, owned));
 }
 
+std::unique_ptr<PosixTerminal> PosixTerminal::onDescriptor(int fd) {
+  return std::unique_ptr<PosixTerminal>(new PosixTerminal(fd, fd, -1));
+}
+
 PosixTerminal::PosixTerminal(int outputFd, int inputFd, int ownedFd)
     : outputFd_(outputFd), inputFd_(inputFd), ownedFd_(ownedFd),
       size_(querySize(outputFd >= 0 ? outputFd : inputFd)) {
@@ -107,6 +111,8 @@ void PosixTerminal::begin() {
   termios modes{};
   if (::tcgetattr(control, &modes) == 0) {
     gSavedModes = modes;
+    const unsigned char erase = modes.c_cc[VERASE];
+    if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
     gControlFd = control;
     gResetFd = outputFd_;
     // Enter gives 13 and Ctrl-J 10; Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes.

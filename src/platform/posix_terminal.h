@@ -25,6 +25,9 @@ class PosixTerminal final : public Terminal {
   // The terminal of this process: standard output and input where they are terminals, and
   // /dev/tty for a direction that is redirected. Nothing when there is no terminal at all.
   static std::unique_ptr<PosixTerminal> open(bool outputIsTerminal, bool inputIsTerminal);
+  // A terminal on an open descriptor, both ways (a pseudo-terminal in tests); the caller
+  // keeps the descriptor open for as long as the terminal lives.
+  static std::unique_ptr<PosixTerminal> onDescriptor(int fd);
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;

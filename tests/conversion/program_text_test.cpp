@@ -16,6 +16,7 @@ TEST(ProgramIdentifier, MadeFromTheTypedName) {
       {"a/b/house-1", "house_1"}, {"", "_"},        {"SUB\\", "_"},
       {"X\xE9Y", "X_Y"},    {"_A", "_A"},           {"ENDS", "ENDS"},
       {"implementation", "implementation_"},        {"9", "_9"},
+      {"GRAPH", "GRAPH_"},  {"Crt", "Crt_"},        {"SYSTEM", "SYSTEM_"},
   };
   for (const auto& [typed, identifier] : cases) {
     EXPECT_EQ(programIdentifier(typed), identifier) << typed;

@@ -76,6 +76,7 @@ void ScriptedTerminal::showCursor(int row, int column, platform::CursorShape sha
 }
 
 std::optional<int> ScriptedTerminal::readKey(int timeoutMs) {
+  if (timeoutMs != 0) waits_.push_back(Look{cursorRow_, cursorColumn_, cursorVisible_, shape_});
   // Waiting lets the time of a gap pass; looking only does not.
   while (!script_.empty() && script_.front() == kGap) {
     if (timeoutMs == 0) return std::nullopt;
@@ -87,9 +88,7 @@ std::optional<int> ScriptedTerminal::readKey(int timeoutMs) {
   return key;
 }
 
-bool ScriptedTerminal::inputClosed() const {
-  return std::all_of(script_.begin(), script_.end(), [](int key) { return key == kGap; });
-}
+bool ScriptedTerminal::inputClosed() const { return script_.empty(); }
 
 void ScriptedTerminal::discardTypeAhead() {
   while (!script_.empty() && script_.front() != kGap) script_.pop_front();
@@ -97,8 +96,9 @@ void ScriptedTerminal::discardTypeAhead() {
 
 void ScriptedTerminal::pause(int milliseconds) {
   pausedMs_ += milliseconds;
-  // The keys typed during the pause are there when it ends.
-  if (!script_.empty() && script_.front() == kGap) script_.pop_front();
+  // The keys typed during the pause join the type-ahead.
+  const auto gap = std::find(script_.begin(), script_.end(), kGap);
+  if (gap != script_.end()) script_.erase(gap);
 }
 
 std::optional<unsigned char> MemoryStreams::readByte() {

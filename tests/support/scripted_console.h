@@ -16,7 +16,8 @@ namespace quilmar {
 
 // A terminal that plays a script of keys and keeps its cells in memory, for running the real
 // console (and the whole program) in-process. Keys typed "at once" are type-ahead: all of
-// them are there when the console looks; gap() marks time passing between keys.
+// them are there when the console looks; gap() marks time passing between keys. When the
+// script has run out, the input counts as closed (the console then fails with 62).
 class ScriptedTerminal final : public platform::Terminal {
  public:
   explicit ScriptedTerminal(platform::ScreenSize size = {});
@@ -42,6 +43,14 @@ class ScriptedTerminal final : public platform::Terminal {
   int begins() const { return begins_; }
   int ends() const { return ends_; }
   int pausedMs() const { return pausedMs_; }
+  // The cursor as the user saw it each time the console waited for a key.
+  struct Look {
+    int row;
+    int column;
+    bool visible;
+    platform::CursorShape shape;
+  };
+  const std::vector<Look>& waits() const { return waits_; }
 
   // platform::Terminal
   platform::ScreenSize size() const override { return size_; }
@@ -76,6 +85,7 @@ class ScriptedTerminal final : public platform::Terminal {
   int begins_ = 0;
   int ends_ = 0;
   int pausedMs_ = 0;
+  std::vector<Look> waits_;
 };
 
 // Standard streams in memory: the input bytes given up front, the output captured.
@@ -136,8 +146,10 @@ class ScriptedConsole {
   std::string row(int row) const;
   // All rows so, joined by "\n", trailing empty rows left out.
   std::string screenText() const;
-  int cursorRow() const { return terminal_.cursorRow(); }
-  int cursorColumn() const { return terminal_.cursorColumn(); }
+  // The console's cursor (column W+1 while a wrap is pending); the terminal's own cursor is
+  // terminal().cursorRow() and so on, and moves only while it is shown.
+  int cursorRow() const { return console_->screen().cursorRow(); }
+  int cursorColumn() const { return console_->screen().cursorColumn(); }
   bool cursorVisible() const { return terminal_.cursorVisible(); }
   const std::string& output() const { return streams_.output(); }
   int bells() const { return terminal_.bells(); }

@@ -1,0 +1,160 @@
+// The program in a real terminal: tmux at 80 x 25, keys sent as the terminal sends them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "e2e/program_runner.h"
+#include "e2e/tmux_session.h"
+
+namespace quilmar::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(QUILMAR_SOURCE_DIR) / "examples";
+const std::string kPrompt = "FILE WITHOUT EXTENSION : ? ";
+const std::string kPromptRow = "FILE WITHOUT EXTENSION : ?";  // as captured: trailing blank cut
+
+class TmuxTerminal : public ::testing::Test {
+ protected:
+  TmuxTerminal() {
+    fs::create_directory(work_);
+    for (const char* name : {"HOUSE.DXF", "PLAN.DXF", "SITE.DXF"}) {
+      fs::copy_file(kExamples / name, work_ / name);
+    }
+    // The shell notes the terminal modes before and after the run, the program's pid and its
+    // exit status; each file appears whole (written aside, then renamed).
+    const std::string root = shellQuoted(root_.path().string());
+    const std::string command =
+        "stty -g > " + root + "/before.tmp && mv " + root + "/before.tmp " + root + "/before; " +
+        "sh -c 'echo $$ > \"$1\"/pid.tmp && mv \"$1\"/pid.tmp \"$1\"/pid && exec \"$0\"' " +
+        shellQuoted(QUILMAR_BINARY) + " " + root + "; " +
+        "echo $? > " + root + "/status.tmp; " +
+        "stty -g > " + root + "/after.tmp; mv " + root + "/after.tmp " + root + "/after; " +
+        "mv " + root + "/status.tmp " + root + "/status; exec sleep 600";
+    session_ = std::make_unique<TmuxSession>(root_.path(), work_, command);
+  }
+
+  void waitForPrompt() {
+    ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  }
+  // Waits for the program's end; its exit status as the shell saw it.
+  int waitForEnd() {
+    if (!waitForFile(root_.path() / "status")) return -1;
+    return std::stoi(readFile(root_.path() / "status"));
+  }
+  void expectTerminalGivenBack() {
+    EXPECT_EQ(readFile(root_.path() / "after"), readFile(root_.path() / "before"));
+    EXPECT_EQ(session_->format("#{cursor_flag}"), "1");
+  }
+  std::string screen() {
+    std::string text;
+    for (const std::string& row : session_->rows()) text += row + "\n";
+    return text;
+  }
+  std::string directoryLine() {
+    std::string line = "C:" + fs::canonical(work_).string();
+    for (char& c : line) c = c == '/' ? '\\' : c;
+    return line;
+  }
+
+  TempFolder root_;
+  fs::path work_ = root_.path() / "work";
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TmuxTerminal, ListingPromptAndConversion) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  const auto rows = session_->rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], directoryLine());
+  EXPECT_EQ(rows[1], "HOUSE   .DXF      PLAN    .DXF      SITE    .DXF");
+  EXPECT_TRUE(std::regex_match(rows[2], std::regex(" [0-9]+ Bytes free"))) << rows[2];
+  EXPECT_EQ(rows[3], "");
+  EXPECT_EQ(rows[4], kPromptRow);
+
+  session_->sendText("PLAN");
+  ASSERT_TRUE(session_->waitFor([](const auto& r) { return r[4] == kPrompt + "PLAN"; }))
+      << screen();
+  EXPECT_EQ(session_->format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 31 4");
+
+  session_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForEnd(), 0) << screen();
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+  EXPECT_TRUE(fs::exists(work_ / "PLAN.PAS"));
+  expectTerminalGivenBack();
+}
+
+TEST_F(TmuxTerminal, EditingWithRealKeySequences) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  session_->sendText("PXANQ");
+  session_->sendKeys({"BSpace", "Left", "Left", "Left", "DC"});  // 7F, ESC [ D, ESC [ 3 ~
+  ASSERT_TRUE(session_->waitFor([](const auto& r) { return r[4] == kPrompt + "PAN"; }))
+      << screen();
+  session_->sendKeys({"IC"});
+  session_->sendText("L");
+  session_->sendKeys({"C-Left", "End"});
+  ASSERT_TRUE(session_->waitFor([](const auto& r) { return r[4] == kPrompt + "PLAN"; }))
+      << screen();
+  ASSERT_TRUE(session_->waitFor([&](const auto&) {
+    return session_->format("#{cursor_x}") == "31";
+  }));
+  session_->sendKeys({"Home", "Escape"});
+  ASSERT_TRUE(session_->waitFor([](const auto& r) { return r[4] == kPromptRow; })) << screen();
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForEnd(), 0) << screen();
+  EXPECT_TRUE(fs::exists(work_ / "PLAN.PAS"));
+  expectTerminalGivenBack();
+}
+
+TEST_F(TmuxTerminal, BreakShowsItsMarkAndTheClosingPromptTakesAKey) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  session_->sendText("PLA");
+  session_->sendKeys({"C-c"});
+  ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen();
+  EXPECT_EQ(session_->row(5), kPrompt + "PLA*Break*");
+  EXPECT_EQ(session_->row(6), "Hit any key to return to system");
+  // Keys typed before the closing prompt's pause is over are dropped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  session_->sendText("x");
+  EXPECT_EQ(waitForEnd(), 0) << screen();
+  EXPECT_FALSE(fs::exists(work_ / "PLA.PAS"));
+  expectTerminalGivenBack();
+}
+
+TEST_F(TmuxTerminal, MissingDrawingReportsAndWaits) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  session_->sendText("NOPE");
+  session_->sendKeys({"Enter"});
+  ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen();
+  EXPECT_EQ(session_->row(5), kPrompt + "NOPE");
+  EXPECT_EQ(session_->row(6), "");
+  EXPECT_TRUE(std::regex_match(session_->row(7), std::regex(
+      "File not found in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}"))) << screen();
+  EXPECT_EQ(session_->row(8), "");
+  EXPECT_EQ(session_->row(9), "Hit any key to return to system");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  session_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForEnd(), 0) << screen();
+  expectTerminalGivenBack();
+}
+
+TEST_F(TmuxTerminal, TerminationSignalGivesTheTerminalBack) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  session_->sendText("PL");
+  ASSERT_TRUE(waitForFile(root_.path() / "pid"));
+  const pid_t pid = std::stoi(readFile(root_.path() / "pid"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(waitForEnd(), 128 + SIGTERM);
+  expectTerminalGivenBack();
+}
+
+}  // namespace
+}  // namespace quilmar::e2e

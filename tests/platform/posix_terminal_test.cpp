@@ -1,0 +1,129 @@
+// The VT terminal on a pseudo-terminal: the bytes it writes, the modes it sets and gives
+// back, and the keys it decodes from what the terminal sends.
+#include "platform/posix_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace quilmar::platform {
+namespace {
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 10;
+    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  // Everything the terminal wrote so far.
+  std::string written() {
+    std::string bytes;
+    for (;;) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) return bytes;
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  tcflag_t localModes() {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes.c_lflag;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(PseudoTerminal, SizeModesAndTheSequencesOfAScreen) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  EXPECT_EQ(terminal->size().columns, 40);
+  EXPECT_EQ(terminal->size().rows, 10);
+  const tcflag_t cooked = localModes();
+  ASSERT_TRUE(cooked & ICANON);
+
+  terminal->begin();
+  EXPECT_EQ(localModes() & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(written(), "\x1b[1;9r\x1b[?25l");
+
+  terminal->clearRow(1);
+  terminal->putCells(1, 1, std::string("A\x1b\x07\xc9\x00", 5));
+  terminal->putCells(1, 6, "B");  // straight after: no cursor move
+  terminal->scrollTextArea(2);
+  terminal->bell();
+  terminal->showCursor(3, 7, CursorShape::Underline);
+  terminal->showCursor(3, 8, CursorShape::Block);
+  terminal->putCells(4, 1, "x");  // drawing hides the cursor first
+  terminal->flush();
+  EXPECT_EQ(written(),
+            "\x1b[1;1H\x1b[2K"
+            "A\u2190\u2022\u2554 B"
+            "\x1b[9;1H\x1b" "D\x1b" "D"
+            "\a"
+            "\x1b[3;7H\x1b[3 q\x1b[?25h"
+            "\x1b[3;8H\x1b[1 q"
+            "\x1b[?25l\x1b[4;1Hx");
+
+  terminal->end(5, 2);
+  EXPECT_EQ(written(), "\x1b[r\x1b[5;2H\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(localModes(), cooked);
+}
+
+TEST_F(PseudoTerminal, KeysFromTheBytesTheTerminalSends) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  written();
+  send("a\x1b[1;5D\x7f\x03");
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>('a'));
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(key::kCtrlLeft));
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(8));
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(3));
+  EXPECT_EQ(terminal->readKey(0), std::nullopt);
+
+  // A lone Esc is the Esc key once the short wait is over; a sequence split over two writes
+  // within it is one key.
+  send("\x1b");
+  EXPECT_EQ(terminal->readKey(0), std::nullopt);
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(27));
+  send("\x1b[");
+  EXPECT_EQ(terminal->readKey(0), std::nullopt);
+  send("3~");
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(key::kDelete));
+
+  send("typed ahead");
+  terminal->pause(50);
+  terminal->discardTypeAhead();
+  EXPECT_EQ(terminal->readKey(100), std::nullopt);
+  EXPECT_FALSE(terminal->inputClosed());
+  terminal->end(1, 1);
+}
+
+}  // namespace
+}  // namespace quilmar::platform
