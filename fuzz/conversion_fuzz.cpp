@@ -264,7 +264,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(reports.size() == 1 || reports[0] == reports[1], "both reports at one address",
             output);
   }
-  if (trouble == Trouble::EndlessDrawing && !normalEnd) {
+  // Once it is opened (the program file is made right after it), an endless drawing runs out.
+  if (trouble == Trouble::EndlessDrawing && !normalEnd && files.exists("/WORK/" + stem + ".PAS")) {
     require(output.find("Out of string space in module") != std::string::npos,
             "an endless drawing ends with 14", output);
   }
