@@ -40,6 +40,9 @@ class DrawingInMemory final : public platform::FileSystem {
     return {count, platform::Fault::None};
   }
   platform::Fault truncateAtPosition(platform::Handle) override { return platform::Fault::None; }
+  platform::Fault truncateTo(platform::Handle, std::uint64_t) override {
+    return platform::Fault::None;
+  }
   platform::Fault close(platform::Handle) override { return platform::Fault::None; }
   std::optional<std::vector<platform::DirectoryEntry>> listDirectory(const std::string&) override {
     return std::vector<platform::DirectoryEntry>{{"PLAN.DXF", false, false},

@@ -73,6 +73,8 @@ class FileSystem {
   virtual TransferResult write(Handle handle, const char* from, std::size_t count) = 0;
   // Cuts the file at its current position.
   virtual Fault truncateAtPosition(Handle handle) = 0;
+  // Cuts the file to its first `length` bytes.
+  virtual Fault truncateTo(Handle handle, std::uint64_t length) = 0;
   virtual Fault close(Handle handle) = 0;
 
   // The entries of a directory in no particular order, "." and ".." left out; nothing when the

@@ -24,8 +24,11 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 OpenResult openExisting(const std::string& path, int flags) {
-  const int fd = openRetrying(path, flags);
+  // A FIFO is opened without waiting for its other end: with no writer it reads as empty, with
+  // no reader it cannot be opened for writing. Reads and writes then wait as usual.
+  const int fd = openRetrying(path, flags | O_NONBLOCK);
   if (fd < 0) return {-1, faultForPath(errno, path)};
+  if (const int modes = ::fcntl(fd, F_GETFL); modes >= 0) ::fcntl(fd, F_SETFL, modes & ~O_NONBLOCK);
   // Linux opens a directory read-only without complaint; it is no file to read.
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -105,6 +108,14 @@ Fault PosixFileSystem::truncateAtPosition(Handle handle) {
   int result;
   do {
     result = ::ftruncate(handle, position);
+  } while (result != 0 && errno == EINTR);
+  return faultFromErrno(result == 0 ? 0 : errno);
+}
+
+Fault PosixFileSystem::truncateTo(Handle handle, std::uint64_t length) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(length));
   } while (result != 0 && errno == EINTR);
   return faultFromErrno(result == 0 ? 0 : errno);
 }

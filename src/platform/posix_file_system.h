@@ -17,6 +17,7 @@ class PosixFileSystem final : public FileSystem {
   TransferResult read(Handle handle, char* into, std::size_t count) override;
   TransferResult write(Handle handle, const char* from, std::size_t count) override;
   Fault truncateAtPosition(Handle handle) override;
+  Fault truncateTo(Handle handle, std::uint64_t length) override;
   Fault close(Handle handle) override;
   std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path) override;
   std::optional<std::uint64_t> freeSpace(const std::string& path) override;

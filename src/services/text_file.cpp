@@ -42,6 +42,12 @@ struct Channel {
   bool lastBlock = false;  // reading: the block ends at a byte 26, ask the system no more
   bool cutPending = false;
   std::array<char, kBlockSize> block;
+  // Writing a disk file: the bytes the system has taken, the end of the last whole line among
+  // them, and where in the block each line written since ends (a line takes two bytes at least).
+  std::uint64_t written = 0;
+  std::uint64_t wholeWritten = 0;
+  std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds;
+  std::size_t lineEndCount = 0;
 };
 
 // Bytes that end the quick scan of a line: 13, 10 and 0 need a look each.
@@ -151,15 +157,28 @@ void TextFile::Impl::writeOut(Channel& channel, int number) {
     }
   }
   const std::size_t size = channel.count;
+  const std::size_t lineEnds = channel.lineEndCount;
   channel.count = 0;
+  channel.lineEndCount = 0;
   if (size == 0) return;
   const platform::TransferResult put = files.write(channel.handle, channel.block.data(), size);
   if (put.fault == Fault::StorageFull || (put.fault == Fault::None && put.count < size)) {
-    // Taken only in part: the rest is lost and the channel is given up.
+    // Taken only in part: the rest is lost and the channel is given up. A disk file is cut back
+    // to its last whole line, so that a full disk never leaves half a line behind.
+    if (!device) {
+      const std::size_t taken = std::min(put.count, size);
+      std::uint64_t whole = channel.wholeWritten;
+      for (std::size_t k = 0; k < lineEnds && channel.lineEnds[k] <= taken; ++k) {
+        whole = channel.written + channel.lineEnds[k];
+      }
+      files.truncateTo(channel.handle, whole);
+    }
     release(number);
     raiseFailure(device ? 57 : 61);
   }
   if (put.fault != Fault::None) raiseFailure(transferFailureNumber(put.fault, device));
+  if (lineEnds > 0) channel.wholeWritten = channel.written + channel.lineEnds[lineEnds - 1];
+  channel.written += size;
 }
 
 void TextFile::Impl::append(Channel& channel, int number, const char* bytes, std::size_t size) {
@@ -328,6 +347,9 @@ void TextFile::writeLine(int channel, std::string_view text) {
   if (open.kind == ChannelKind::Device) raiseFailure(57);
   impl_->append(open, channel, text.data(), text.size());
   impl_->append(open, channel, "\r\n", 2);
+  if (open.kind == ChannelKind::DiskFile && open.lineEndCount < open.lineEnds.size()) {
+    open.lineEnds[open.lineEndCount++] = static_cast<std::uint16_t>(open.count);
+  }
   // A device gets every byte before writeLine returns.
   if (open.kind == ChannelKind::CharacterDevice) impl_->writeOut(open, channel);
 }

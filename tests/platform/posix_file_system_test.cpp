@@ -256,26 +256,24 @@ TEST_F(PosixFileSystemTest, LinkToDevFullIsADeviceThatFills) {
 
 TEST_F(PosixFileSystemTest, FifoIsReadByteByByteAndKeepsByte26) {
   ASSERT_EQ(::mkfifo("PIPE.DXF", 0600), 0);
-  std::thread writer([] {
-    // Waits for the reader without blocking for good if it never comes.
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 500; ++tries) {
-      fd = ::open("PIPE.DXF", O_WRONLY | O_NONBLOCK);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (fd < 0) return;
-    const std::string bytes =
-        "A\r\n\x1a"
-        "B\r\nC";
-    [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-  });
-  const std::vector<std::string> lines = readAll("pipe.dxf");
-  writer.join();
-  EXPECT_EQ(lines, (std::vector<std::string>{"A",
-                                             "\x1a"
-                                             "B",
-                                             "C"}));
+  // Without a writer the open does not wait: the drawing is empty.
+  EXPECT_TRUE(readAll("pipe.dxf").empty());
+
+  // A writer end held here; the data is read up to its last line end, then the end comes with
+  // the writer's close.
+  const int writer = ::open("PIPE.DXF", O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::string bytes =
+      "A\r\n\x1a"
+      "B\r\nC\r\n";
+  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  text.open("pipe.dxf", 1, FileMode::Read);
+  EXPECT_EQ(text.readLine(1), "A");
+  EXPECT_EQ(text.readLine(1), "\x1a" "B");
+  EXPECT_EQ(text.readLine(1), "C");
+  ::close(writer);
+  EXPECT_TRUE(text.atEnd(1));
+  text.close(1);
 }
 
 }  // namespace

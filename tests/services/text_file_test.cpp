@@ -524,17 +524,23 @@ TEST_F(TextFileTest, DiskFullOnTheSecondBlockReleasesTheChannel) {
   EXPECT_FALSE(files.isOpen("/WORK/PLAN.PAS"));
   EXPECT_EQ(failureOf([&] { text.writeLine(2, line); }), 52);
   text.closeAll();
-  // The first block stays; the lost one is not tried again.
-  EXPECT_EQ(files.contents("/WORK/PLAN.PAS").size(), kBlockSize);
+  // The first block stays, cut back to its five whole lines; the lost one is not tried again.
+  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), [&] {
+    std::string whole;
+    for (int k = 0; k < 5; ++k) whole += line + "\r\n";
+    return whole;
+  }());
   EXPECT_EQ(files.writeCalls(), 2u);
 }
 
 TEST_F(TextFileTest, ShortWriteIsDiskFull) {
   text.open("PLAN.PAS", 2, FileMode::Write);
-  files.shortWrite(1, 3);
+  files.shortWrite(1, 10);
+  text.writeLine(2, "whole");
   text.writeLine(2, "short");
   EXPECT_EQ(failureOf([&] { text.close(2); }), 61);
-  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), "sho");
+  // The part of a line that was taken is cut off again: whole lines only.
+  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), "whole\r\n");
   EXPECT_EQ(files.openHandles(), 0u);
 
   files.addCharacterDevice("/WORK/PRN.PAS");

@@ -262,6 +262,16 @@ Fault FakeFileSystem::truncateAtPosition(Handle handle) {
   return Fault::None;
 }
 
+Fault FakeFileSystem::truncateTo(Handle handle, std::uint64_t length) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || !it->second.forWriting) return Fault::AccessDenied;
+  Node* node = find(it->second.path);
+  if (node->kind == NodeKind::File && node->bytes.size() > length) {
+    node->bytes.resize(static_cast<std::size_t>(length));
+  }
+  return Fault::None;
+}
+
 Fault FakeFileSystem::close(Handle handle) {
   ++closeCalls_;
   if (handles_.erase(handle) == 0) return Fault::Other;

@@ -79,6 +79,7 @@ class FakeFileSystem : public platform::FileSystem {
   platform::TransferResult write(platform::Handle handle, const char* from,
                                  std::size_t count) override;
   Fault truncateAtPosition(platform::Handle handle) override;
+  Fault truncateTo(platform::Handle handle, std::uint64_t length) override;
   Fault close(platform::Handle handle) override;
   std::optional<std::vector<platform::DirectoryEntry>> listDirectory(
       const std::string& path) override;

@@ -1,0 +1,118 @@
+// The terminal is handed back whatever way the program ends: killed while the name is typed, or
+// after a failure report and the closing prompt. Under tmux: the modes of `stty -g`, a visible
+// cursor and no scrolling region, as they were before the program started.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/hostile_tmux.h"
+#include "e2e/program_runner.h"
+
+namespace quilmar::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(QUILMAR_SOURCE_DIR) / "examples";
+
+class TerminalRestore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(kExamples / "PLAN.DXF", folder_.path() / "PLAN.DXF");
+    // The modes before and after, and the program's status, land in files beside the drawing.
+    pane_ = std::make_unique<TmuxPane>(
+        folder_.path(), "stty -g > before; " + shellQuoted(QUILMAR_BINARY) +
+                            "; echo $? > status; stty -g > after; echo ENDED; exec sleep 600");
+    ASSERT_TRUE(pane_->waitFor("FILE WITHOUT EXTENSION : ?")) << pane_->screen();
+    // While the program runs the terminal is raw and the text area a scrolling region.
+    EXPECT_NE(commandOutput("stty -g -F " + pane_->format("#{pane_tty}")), fileText("before"));
+    EXPECT_EQ(pane_->format("#{scroll_region_lower}"), "23");
+  }
+
+  std::string fileText(const std::string& name) {
+    std::ifstream in(folder_.path() / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  int programPid() {
+    const int shell = pane_->shellPid();
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                           "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+  }
+
+  // The closing prompt drops keys typed during its pause: a key goes again until it is taken.
+  void answerClosingPrompt(const std::string& key) {
+    for (int attempt = 0; attempt < 10 && !fs::exists(folder_.path() / "status"); ++attempt) {
+      pane_->press(key);
+      TmuxPane::waitUntil([&] { return fs::exists(folder_.path() / "status"); }, 1);
+    }
+  }
+
+  void expectTerminalHandedBack() {
+    ASSERT_TRUE(pane_->waitFor("ENDED")) << pane_->screen();
+    EXPECT_FALSE(fileText("before").empty());
+    EXPECT_EQ(fileText("after"), fileText("before"));
+    EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
+    EXPECT_EQ(pane_->format("#{scroll_region_upper}:#{scroll_region_lower}"), "0:24");
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+class TerminatingSignal : public TerminalRestore, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminatingSignal, WhileTheNameIsTyped) {
+  pane_->type("PLA");
+  ASSERT_TRUE(pane_->waitFor("? PLA")) << pane_->screen();
+  const int pid = programPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  expectTerminalHandedBack();
+  // Ended by the signal itself, as the shell sees it.
+  EXPECT_EQ(fileText("status"), std::to_string(128 + GetParam()) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHup, TerminatingSignal, ::testing::Values(SIGTERM, SIGHUP));
+
+TEST_F(TerminalRestore, FailureReportAndClosingPrompt) {
+  pane_->type("GONE");
+  pane_->press("Enter");
+  ASSERT_TRUE(pane_->waitFor("Hit any key to return to system")) << pane_->screen();
+  EXPECT_NE(pane_->screen().find("File not found in module QUILMAR  at address "),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_.path() / "status"));  // still waiting for the key
+  answerClosingPrompt("x");
+  expectTerminalHandedBack();
+  EXPECT_EQ(fileText("status"), "0\n");
+}
+
+TEST_F(TerminalRestore, BreakAndClosingPrompt) {
+  pane_->type("PL");
+  pane_->press("C-c");
+  ASSERT_TRUE(pane_->waitFor("? PL*Break*")) << pane_->screen();
+  ASSERT_TRUE(pane_->waitFor("Hit any key to return to system")) << pane_->screen();
+  answerClosingPrompt("C-c");  // the awaited key, not an interrupt
+  expectTerminalHandedBack();
+  EXPECT_EQ(fileText("status"), "0\n");
+}
+
+TEST_F(TerminalRestore, NormalEnd) {
+  pane_->type("PLAN");
+  pane_->press("Enter");
+  expectTerminalHandedBack();
+  EXPECT_NE(pane_->screen().find("THE END"), std::string::npos);
+  EXPECT_EQ(fileText("status"), "0\n");
+}
+
+}  // namespace
+}  // namespace quilmar::e2e
