@@ -13,27 +13,12 @@
 #include <string>
 
 #include "e2e/program_runner.h"
+#include "e2e/program_texts.h"
 
 namespace quilmar::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(QUILMAR_SOURCE_DIR) / "examples";
-
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-const std::string kHeaderAfterName = crlf({
-    " ", "{ MAKE FOR QUILMAR.EXE  }", "{ Zorvath Nov 2003 }", " ", "uses ", " Graph,Crt ;", " ",
-    "var", " X, Y, Z : real;", " Driver,grMode,ErrCode : integer;", " Xa,Ya : word;", " ",
-    "begin", " Driver := Detect ;", " InitGraph(Driver,grMode,'');", " SetAspectRatio(365,430);",
-    " ", " { Inicio da Rotina Grafica Criada }", " "});
-const std::string kTrailer = crlf({" ", " { Fim da Rotina Criada por QUILMAR }", " ", " readln;",
-                                   " CloseGraph;", " ", "end.", " "});
 
 // The output ends with exactly one report line for `message`.
 void expectOneReport(const ProgramResult& result, const std::string& message) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "e2e/hostile_tmux.h"
 #include "e2e/program_runner.h"
+#include "e2e/tmux_session.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -17,18 +17,23 @@ namespace fs = std::filesystem;
 TEST(HostileText, ControlSequencesShowAsGlyphs) {
   TempFolder folder;
   // ESC [2J clears a screen, ESC ]0;x BEL names the window, byte 155 is the 8-bit CSI.
-  const std::string hostile = "\x1b[2J\x1b]0;x\x07\x9b" "2J";
+  const std::string hostile =
+      "\x1b[2J\x1b]0;x\x07\x9b"
+      "2J";
   writeFile(folder.path() / "ESC.DXF",
             "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nTEXT\r\n 10\r\n5.0\r\n 20\r\n10.0\r\n"
-            "  1\r\n" + hostile + "\r\n  0\r\nEOF\r\n");
+            "  1\r\n" +
+                hostile + "\r\n  0\r\nEOF\r\n");
   writeFile(folder.path() / "\x1b]0;y\x07.DXF", "  0\r\nEOF\r\n");
-  TmuxPane pane(folder.path(), "printf 'BEFORE\\n'; " + shellQuoted(QUILMAR_BINARY) +
-                                   "; echo ENDED; exec sleep 600");
-  ASSERT_TRUE(pane.waitFor("FILE WITHOUT EXTENSION : ?")) << pane.screen();
+  TempFolder sockets;
+  TmuxSession pane(
+      sockets.path(), folder.path(),
+      "printf 'BEFORE\\n'; " + shellQuoted(QUILMAR_BINARY) + "; echo ENDED; exec sleep 600");
+  ASSERT_TRUE(pane.waitForText("FILE WITHOUT EXTENSION : ?")) << pane.screen();
   const std::string title = pane.format("#{pane_title}");
-  pane.type("ESC");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.waitFor("ENDED")) << pane.screen();
+  pane.sendText("ESC");
+  pane.sendKeys({"Enter"});
+  ASSERT_TRUE(pane.waitForText("ENDED")) << pane.screen();
   const std::string screen = pane.screen();
 
   // The statement: the control bytes as #N outside the quotes, byte 155 as its glyph; the file

@@ -6,33 +6,18 @@
 #include <string>
 
 #include "e2e/program_runner.h"
+#include "e2e/program_texts.h"
 
 namespace quilmar::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(QUILMAR_SOURCE_DIR) / "examples";
-
 std::string dosDirectory(const fs::path& folder) {
   std::string line = "C:";
   for (char c : folder.string()) line.push_back(c == '/' ? '\\' : c);
   return line;
 }
-
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-const std::string kHeaderAfterName = crlf({
-    " ", "{ MAKE FOR QUILMAR.EXE  }", "{ Zorvath Nov 2003 }", " ", "uses ", " Graph,Crt ;", " ",
-    "var", " X, Y, Z : real;", " Driver,grMode,ErrCode : integer;", " Xa,Ya : word;", " ",
-    "begin", " Driver := Detect ;", " InitGraph(Driver,grMode,'');", " SetAspectRatio(365,430);",
-    " ", " { Inicio da Rotina Grafica Criada }", " "});
-const std::string kTrailer = crlf({" ", " { Fim da Rotina Criada por QUILMAR }", " ", " readln;",
-                                   " CloseGraph;", " ", "end.", " "});
 
 const std::string kPlanStatements = crlf({
     "  line( 10, 183, 110, 115 );",

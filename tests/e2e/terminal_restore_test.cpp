@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/hostile_tmux.h"
 #include "e2e/program_runner.h"
+#include "e2e/tmux_session.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -24,12 +24,13 @@ class TerminalRestore : public ::testing::Test {
   void SetUp() override {
     fs::copy_file(kExamples / "PLAN.DXF", folder_.path() / "PLAN.DXF");
     // The modes before and after, and the program's status, land in files beside the drawing.
-    pane_ = std::make_unique<TmuxPane>(
-        folder_.path(), "stty -g > before; " + shellQuoted(QUILMAR_BINARY) +
-                            "; echo $? > status; stty -g > after; echo ENDED; exec sleep 600");
-    ASSERT_TRUE(pane_->waitFor("FILE WITHOUT EXTENSION : ?")) << pane_->screen();
+    pane_ = std::make_unique<TmuxSession>(
+        sockets_.path(), folder_.path(),
+        "stty -g > before; " + shellQuoted(QUILMAR_BINARY) +
+            "; echo $? > status; stty -g > after; echo ENDED; exec sleep 600");
+    ASSERT_TRUE(pane_->waitForText("FILE WITHOUT EXTENSION : ?")) << pane_->screen();
     // While the program runs the terminal is raw and the text area a scrolling region.
-    EXPECT_NE(commandOutput("stty -g -F " + pane_->format("#{pane_tty}")), fileText("before"));
+    EXPECT_NE(toolOutput({"stty", "-g", "-F", pane_->format("#{pane_tty}")}), fileText("before"));
     EXPECT_EQ(pane_->format("#{scroll_region_lower}"), "23");
   }
 
@@ -41,7 +42,7 @@ class TerminalRestore : public ::testing::Test {
   }
 
   int programPid() {
-    const int shell = pane_->shellPid();
+    const int shell = std::stoi(pane_->format("#{pane_pid}"));
     std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
                            "/children");
     int pid = 0;
@@ -52,13 +53,13 @@ class TerminalRestore : public ::testing::Test {
   // The closing prompt drops keys typed during its pause: a key goes again until it is taken.
   void answerClosingPrompt(const std::string& key) {
     for (int attempt = 0; attempt < 10 && !fs::exists(folder_.path() / "status"); ++attempt) {
-      pane_->press(key);
-      TmuxPane::waitUntil([&] { return fs::exists(folder_.path() / "status"); }, 1);
+      pane_->sendKeys({key});
+      waitForFile(folder_.path() / "status", std::chrono::seconds(1));
     }
   }
 
   void expectTerminalHandedBack() {
-    ASSERT_TRUE(pane_->waitFor("ENDED")) << pane_->screen();
+    ASSERT_TRUE(pane_->waitForText("ENDED")) << pane_->screen();
     EXPECT_FALSE(fileText("before").empty());
     EXPECT_EQ(fileText("after"), fileText("before"));
     EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
@@ -66,14 +67,15 @@ class TerminalRestore : public ::testing::Test {
   }
 
   TempFolder folder_;
-  std::unique_ptr<TmuxPane> pane_;
+  TempFolder sockets_;
+  std::unique_ptr<TmuxSession> pane_;
 };
 
 class TerminatingSignal : public TerminalRestore, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminatingSignal, WhileTheNameIsTyped) {
-  pane_->type("PLA");
-  ASSERT_TRUE(pane_->waitFor("? PLA")) << pane_->screen();
+  pane_->sendText("PLA");
+  ASSERT_TRUE(pane_->waitForText("? PLA")) << pane_->screen();
   const int pid = programPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, GetParam()), 0);
@@ -85,9 +87,9 @@ TEST_P(TerminatingSignal, WhileTheNameIsTyped) {
 INSTANTIATE_TEST_SUITE_P(TermAndHup, TerminatingSignal, ::testing::Values(SIGTERM, SIGHUP));
 
 TEST_F(TerminalRestore, FailureReportAndClosingPrompt) {
-  pane_->type("GONE");
-  pane_->press("Enter");
-  ASSERT_TRUE(pane_->waitFor("Hit any key to return to system")) << pane_->screen();
+  pane_->sendText("GONE");
+  pane_->sendKeys({"Enter"});
+  ASSERT_TRUE(pane_->waitForText("Hit any key to return to system")) << pane_->screen();
   EXPECT_NE(pane_->screen().find("File not found in module QUILMAR  at address "),
             std::string::npos);
   EXPECT_FALSE(fs::exists(folder_.path() / "status"));  // still waiting for the key
@@ -97,18 +99,18 @@ TEST_F(TerminalRestore, FailureReportAndClosingPrompt) {
 }
 
 TEST_F(TerminalRestore, BreakAndClosingPrompt) {
-  pane_->type("PL");
-  pane_->press("C-c");
-  ASSERT_TRUE(pane_->waitFor("? PL*Break*")) << pane_->screen();
-  ASSERT_TRUE(pane_->waitFor("Hit any key to return to system")) << pane_->screen();
+  pane_->sendText("PL");
+  pane_->sendKeys({"C-c"});
+  ASSERT_TRUE(pane_->waitForText("? PL*Break*")) << pane_->screen();
+  ASSERT_TRUE(pane_->waitForText("Hit any key to return to system")) << pane_->screen();
   answerClosingPrompt("C-c");  // the awaited key, not an interrupt
   expectTerminalHandedBack();
   EXPECT_EQ(fileText("status"), "0\n");
 }
 
 TEST_F(TerminalRestore, NormalEnd) {
-  pane_->type("PLAN");
-  pane_->press("Enter");
+  pane_->sendText("PLAN");
+  pane_->sendKeys({"Enter"});
   expectTerminalHandedBack();
   EXPECT_NE(pane_->screen().find("THE END"), std::string::npos);
   EXPECT_EQ(fileText("status"), "0\n");

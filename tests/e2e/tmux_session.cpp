@@ -26,7 +26,8 @@ std::string runTool(const std::vector<std::string>& arguments, int* status = nul
     close(out[0]);
     close(out[1]);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -47,6 +48,10 @@ std::string runTool(const std::vector<std::string>& arguments, int* status = nul
 }
 
 }  // namespace
+
+std::string toolOutput(const std::vector<std::string>& arguments) {
+  return runTool(arguments);
+}
 
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -76,7 +81,9 @@ TmuxSession::TmuxSession(const std::filesystem::path& socketFolder,
   }
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+}
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"tmux", "-S", socket_});
@@ -89,7 +96,9 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
   tmux(arguments);
 }
 
-void TmuxSession::sendText(const std::string& text) { tmux({"send-keys", "-t", "0", "-l", text}); }
+void TmuxSession::sendText(const std::string& text) {
+  tmux({"send-keys", "-t", "0", "-l", text});
+}
 
 void TmuxSession::sendBytes(const std::string& bytes) {
   std::vector<std::string> arguments{"send-keys", "-t", "0", "-H"};
@@ -98,6 +107,12 @@ void TmuxSession::sendBytes(const std::string& bytes) {
     arguments.push_back(std::string{kHex[byte >> 4], kHex[byte & 15]});
   }
   tmux(arguments);
+}
+
+std::string TmuxSession::screen() {
+  std::string text;
+  for (const std::string& line : rows()) text += line + "\n";
+  return text;
 }
 
 std::vector<std::string> TmuxSession::rows() {

@@ -25,8 +25,9 @@ class TmuxSession {
   void sendText(const std::string& text);
   void sendBytes(const std::string& bytes);
 
-  // The pane's rows, trailing blanks removed.
+  // The pane's rows, trailing blanks removed; and all of them joined by "\n".
   std::vector<std::string> rows();
+  std::string screen();
   std::string row(int row) { return rows().at(static_cast<std::size_t>(row - 1)); }
   // A tmux format of the pane ("#{cursor_flag}", "#{cursor_x}").
   std::string format(const std::string& format);
@@ -45,6 +46,9 @@ class TmuxSession {
 // Waits until `path` exists; false after `timeout`.
 bool waitForFile(const std::filesystem::path& path,
                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+// The standard output of a program run with `arguments` (no shell).
+std::string toolOutput(const std::vector<std::string>& arguments);
 
 // Quotes `text` for sh.
 std::string shellQuoted(const std::string& text);
