@@ -8,21 +8,7 @@ unit Graph;
 
 interface
 
-const
-  Detect = 0;
-  VGA = 9;
-  VGAHi = 2;
-
-procedure InitGraph(var GraphDriver: SmallInt; var GraphMode: SmallInt;
-  PathToDriver: ShortString);
-procedure SetAspectRatio(Xasp, Yasp: Word);
-procedure Line(X1, Y1, X2, Y2: SmallInt);
-procedure Circle(X, Y: SmallInt; Radius: Word);
-procedure Arc(X, Y: SmallInt; StAngle, EndAngle, Radius: Word);
-procedure OutTextXY(X, Y: SmallInt; TextString: ShortString);
-procedure FloodFill(X, Y: SmallInt; Border: Word);
-procedure PutPixel(X, Y: SmallInt; Pixel: Word);
-procedure CloseGraph;
+{$I graph_interface.inc}
 
 implementation
 
