@@ -248,6 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(files.openHandles() == 0, "every handle is closed at the end");
   const std::string& output = scripted.output();
   const bool normalEnd = frame.endCause() == RunError::EndCause::Normal;
+  // A byte 3 in the typed input is the interrupt key: "*Break*" right after the typed text, no
+  // line end, no report, and nothing opened yet.
+  if (frame.endCause() == RunError::EndCause::Break) {
+    require(typed.find('\x03') != std::string::npos, "only the interrupt key breaks", output);
+    require(output.size() >= 7 && output.compare(output.size() - 7, 7, "*Break*") == 0,
+            "a break ends the output with \"*Break*\"", output);
+    require(!files.exists("/WORK/" + stem + ".PAS"), "a break opens no file");
+    return 0;
+  }
   const std::vector<std::string> reports = trailingReports(output);
   std::vector<std::string> statements = console.shownAfterItem;
   if (normalEnd) {
@@ -257,7 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(statements.size() >= 2 && statements.back() == "THE END", "THE END is shown");
     statements.resize(statements.size() - 2);
   } else {
-    require(frame.endCause() == RunError::EndCause::Failure, "redirected input never breaks");
     const bool closingMayFail = trouble != Trouble::None && trouble != Trouble::EndlessDrawing;
     require(reports.size() == 1 || (reports.size() == 2 && closingMayFail),
             "one report line, two only when closing fails as well", output);
