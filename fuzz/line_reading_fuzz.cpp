@@ -130,8 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (reference.atEnd()) {
-      require(failureOf([&] { text.readLine(kChannel); }) == 62,
-              "readLine at the end fails with 62");
+      // Unless an end test met the end first, the read that meets it asks the file again, and
+      // an injected fault may strike that read.
+      const int number = failureOf([&] { text.readLine(kChannel); });
+      require(number == 62 || (faulty && isReadFault(number)), "readLine at the end fails with 62");
       break;
     }
     const std::optional<std::string> expected = reference.next();
