@@ -31,6 +31,8 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
 
 // Wholes below this are exact in a single, and so are their sums with a base of the same bound.
 constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
+// 10^12 < 2^40: a product of twelve digits and a single's significand fits 64 bits.
+constexpr std::uint64_t kTwelveDigits = 1'000'000'000'000;
 
 NumberSlot wholeSlot(float whole) { return NumberSlot{formatSingle(whole), whole}; }
 
@@ -77,6 +79,8 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
 // So a value whose distance from the wholes on either side is larger than that has the floor
 // of the exact value, which integer arithmetic gives; a value too near a whole takes the full
 // road. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
+// For the product it is enough to know an interval that holds the exact scale * v and keeps
+// that distance from the wholes, which its first twelve digits give.
 bool plainWhole(const PlainDecimal& number, float& whole) {
   const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(number.fractionDigits)];
   const std::uint64_t wholePart = number.digits / unit;
@@ -98,19 +102,33 @@ bool plainWhole(const PlainDecimal& number, float& whole) {
 // scale = scaleSignificand * 2^-scaleShift.
 bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
                    float base, float& turned) {
-  if ((number.digits >> 40) != 0 || !(base > -0x1p22f && base < 0x1p22f)) return false;
+  if (!(base > -0x1p22f && base < 0x1p22f)) return false;
   const auto baseWhole = static_cast<std::int32_t>(base);
   if (static_cast<float>(baseWhole) != base) return false;
-  // scale * |v| * 2^scaleShift = product / 10^f, below 2^64 as digits < 2^40; its floor splits
-  // into the floor of scale * |v| and, in `fraction`, the leading bits of what lies beyond it.
-  const std::uint64_t product = scaleSignificand * number.digits;
-  const std::uint64_t scaled =
-      product / kPowersOfTen[static_cast<std::size_t>(number.fractionDigits)];
+  // Digits beyond the twelfth are dropped: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
+  std::uint64_t kept = number.digits;
+  int fractionDigits = number.fractionDigits;
+  bool dropped = false;
+  if (kept >= kTwelveDigits) {
+    int drop = 0;
+    while (kPowersOfTen[static_cast<std::size_t>(drop)] * kTwelveDigits <= kept) ++drop;
+    if (drop > fractionDigits) return false;  // far beyond the wholes a single keeps exactly
+    kept /= kPowersOfTen[static_cast<std::size_t>(drop)];
+    fractionDigits -= drop;
+    dropped = true;
+  }
+  // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
+  // digits were dropped. The products stay below 2^64 as kept < 2^40.
+  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t low = scaleSignificand * kept / unit;
+  const std::uint64_t high = dropped ? scaleSignificand * (kept + 1) / unit : low;
+  // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
   const std::uint64_t fractionMask = (std::uint64_t{1} << scaleShift) - 1;
-  const std::uint64_t fraction = scaled & fractionMask;
-  // Between 2^-scaleShift and 1 - 2^-scaleShift: neither a whole nor too near one.
-  if (fraction == 0 || fraction == fractionMask) return false;
-  const std::uint64_t floorMagnitude = scaled >> scaleShift;
+  if ((low >> scaleShift) != (high >> scaleShift) || (low & fractionMask) == 0 ||
+      (high & fractionMask) == fractionMask) {
+    return false;
+  }
+  const std::uint64_t floorMagnitude = low >> scaleShift;
   if (floorMagnitude >= kWholeBound) return false;
   const std::int64_t floored = number.negative ? -static_cast<std::int64_t>(floorMagnitude) - 1
                                                : static_cast<std::int64_t>(floorMagnitude);

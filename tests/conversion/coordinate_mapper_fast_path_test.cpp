@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct Outcome {
   int failure = 0;
   std::uint16_t site = 0;
   bool operator==(const Outcome&) const = default;
+  friend void PrintTo(const Outcome& o, std::ostream* out) {
+    *out << "\"" << o.text << "\" bits " << std::hex << o.wholeBits << " failure " << std::dec
+         << o.failure << " site " << o.site;
+  }
 };
 
 template <typename Map>
@@ -54,6 +59,8 @@ class Random {
  private:
   std::uint64_t state_;
 };
+
+constexpr UInt128 kEighteenDigits = 1'000'000'000'000'000'000;
 
 std::string digitsText(Random& random, int count) {
   std::string text;
@@ -110,7 +117,7 @@ std::vector<std::string> valueLines(float scale) {
   const int oddShift = std::countr_zero(s);
   if (scale > 0 && s % 5 != 0 && shift - oddShift >= 1 && shift - oddShift <= 60) {
     const std::uint64_t odd = s >> oddShift;
-    for (int k = 0; k <= 8; ++k) {
+    for (int k = 0; k <= 12; ++k) {
       UInt128 modulus = UInt128{1} << (shift - oddShift);
       for (int i = 0; i < k; ++i) modulus *= 10;
       // The inverse of `odd` modulo `modulus` by Euclid, in signed steps on 128 bits.
@@ -133,14 +140,24 @@ std::vector<std::string> valueLines(float scale) {
         for (bool below : {false, true}) {
           const UInt128 target = below ? modulus - r : r;
           UInt128 n = target * inverse % modulus;
-          for (int step = 0; step < 40 && n < (UInt128{1} << 41); ++step, n += modulus) {
-            std::string body = std::to_string(static_cast<std::uint64_t>(n));
-            if (body.size() <= static_cast<std::size_t>(k)) {
-              body.insert(0, static_cast<std::size_t>(k) + 1 - body.size(), '0');
+          for (int step = 0; step < 40 && n < kEighteenDigits; ++step, n += modulus) {
+            auto decimal = [k](UInt128 digits) {
+              std::string text = std::to_string(static_cast<std::uint64_t>(digits));
+              if (text.size() <= static_cast<std::size_t>(k)) {
+                text.insert(0, static_cast<std::size_t>(k) + 1 - text.size(), '0');
+              }
+              text.insert(text.size() - static_cast<std::size_t>(k), ".");
+              return text;
+            };
+            const std::string body = decimal(n);
+            // Further digits move the value by less than a unit of its last kept place; n - 1
+            // and nines come as near as they like to n from below.
+            const std::string longer[] = {body, body + digitsText(random, 1 + random.below(6)),
+                                          decimal(n - 1) + "999999"};
+            for (const std::string& line : longer) {
+              lines.push_back(line);
+              lines.push_back("-" + line);
             }
-            body.insert(body.size() - static_cast<std::size_t>(k), ".");
-            lines.push_back(body);
-            lines.push_back("-" + body);
           }
         }
       }
