@@ -49,23 +49,27 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
   const char* const end = p + line.size();
   if (p < end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
   if (end - p > 19) return false;
+  // Two tight loops, before and after the point, over a local sum.
   std::uint64_t digits = 0;
-  int count = 0;
-  const char* point = nullptr;
-  for (; p < end; ++p) {
-    const auto digit = static_cast<unsigned>(*p - '0');
-    if (digit < 10) {
+  const char* const wholeFrom = p;
+  for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) < 10; ++p) {
+    digits = digits * 10 + digit;
+  }
+  long count = p - wholeFrom;
+  int fractionDigits = 0;
+  if (p != end) {
+    if (*p != '.') return false;
+    const char* const fractionFrom = ++p;
+    for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) < 10; ++p) {
       digits = digits * 10 + digit;
-      ++count;
-    } else if (*p == '.' && point == nullptr) {
-      point = p;
-    } else {
-      return false;
     }
+    if (p != end) return false;
+    fractionDigits = static_cast<int>(end - fractionFrom);
+    count += fractionDigits;
   }
   if (count == 0 || count > 18) return false;
   number.digits = digits;
-  number.fractionDigits = point == nullptr ? 0 : static_cast<int>(end - point - 1);
+  number.fractionDigits = fractionDigits;
   return true;
 }
 
