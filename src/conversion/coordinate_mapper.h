@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "conversion/value_slots.h"
@@ -15,12 +16,15 @@ class CoordinateMapper {
   static constexpr float kScreenBottom = 199.0f;
   static constexpr float kTextBaseline = 191.0f;
 
-  explicit CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {}
+  explicit CoordinateMapper(float verticalScale);
 
   // floor(single(value)).
   NumberSlot plainValue(std::string_view valueLine) const;
   // base - floor(verticalScale * value).
   NumberSlot verticalValue(std::string_view valueLine, float base) const;
+  // The same two without their short road for plain decimal lines, for holding the roads together.
+  NumberSlot plainValueGeneral(std::string_view valueLine) const;
+  NumberSlot verticalValueGeneral(std::string_view valueLine, float base) const;
   // The seed of a solid's fill: floor of the mean of three whole singles.
   NumberSlot fillValue(float a, float b, float c) const;
   // Whether three corners lie on one line, so that a fill would leak out of the outline.
@@ -29,6 +33,9 @@ class CoordinateMapper {
 
  private:
   float verticalScale_;
+  // The scale as scaleSignificand_ * 2^-scaleShift_ for the short road; 0, 0 where it has none.
+  std::uint64_t scaleSignificand_ = 0;
+  int scaleShift_ = 0;
 };
 
 }  // namespace quilmar
