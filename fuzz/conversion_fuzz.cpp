@@ -22,6 +22,7 @@
 #include "services/run_failure.h"
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
+#include "support/program_texts.h"
 #include "support/scripted_console.h"
 
 namespace quilmar::fuzz {
@@ -31,14 +32,6 @@ using platform::Fault;
 
 enum class Trouble { None, ShortWrite, DiskFull, RefusedWrite, FailingClose, EndlessDrawing };
 
-constexpr std::string_view kHeaderAfterName[] = {
-    " ", "{ MAKE FOR QUILMAR.EXE  }", "{ Zorvath Nov 2003 }", " ", "uses ", " Graph,Crt ;", " ",
-    "var", " X, Y, Z : real;", " Driver,grMode,ErrCode : integer;", " Xa,Ya : word;", " ",
-    "begin", " Driver := Detect ;", " InitGraph(Driver,grMode,'');", " SetAspectRatio(365,430);",
-    " ", " { Inicio da Rotina Grafica Criada }", " "};
-constexpr std::string_view kTrailer[] = {
-    " ", " { Fim da Rotina Criada por QUILMAR }", " ", " readln;", " CloseGraph;", " ", "end.",
-    " "};
 constexpr std::string_view kStatementStarts[] = {"  line(",      "  circle(",    "  arc(",
                                                  "  OutTextXY(", "  FloodFill(", "  PutPixel("};
 
@@ -156,10 +149,10 @@ void checkProgramFile(const std::string& file, const std::vector<std::string>& s
     expected += "\r\n";
     lineEnds.push_back(expected.size());
   };
-  for (auto line : kHeaderAfterName) add(line);
+  for (auto line : kHeaderAfterNameLines) add(line);
   for (const auto& statement : statements) add(statement);
   const std::string withoutTrailer = expected;
-  for (auto line : kTrailer) add(line);
+  for (auto line : kTrailerLines) add(line);
   const std::string withTrailer = expected;
   if (!normalEnd) expected = withoutTrailer;
 

@@ -29,7 +29,7 @@ TEST(ConversionRun, WorkedExampleOnTheScreenAndInTheFile) {
   EXPECT_EQ(run.run(), 0);
 
   EXPECT_EQ(run.program(), programHeader("PLAN") + "  line( 10, 183, 110, 115 );\r\n" +
-                               kProgramTrailer);
+                               kTrailer);
   auto& screen = run.scripted();
   EXPECT_EQ(screen.row(1), "C:\\WORK");
   EXPECT_EQ(screen.row(2), "PLAN    .DXF");
@@ -50,10 +50,10 @@ TEST(ConversionRun, DrawingsWithoutAnEntitiesLineGiveTheBareFrame) {
   for (const std::string section : {"ENTITIES ", "entities", " ENTITIES", "BLOCKS"}) {
     InProcessRun run(InProcessRun::redirected("PLAN\r"));
     run.files().addFile("/WORK/PLAN.DXF",
-                        crlfLines({"  0", "SECTION", "  2", section, "  0", "LINE", " 10", "1",
+                        crlf({"  0", "SECTION", "  2", section, "  0", "LINE", " 10", "1",
                                    " 20", "1", " 11", "1", " 21", "1", "  0", "ENDSEC"}));
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(run.program(), programHeader("PLAN") + kProgramTrailer) << section;
+    EXPECT_EQ(run.program(), programHeader("PLAN") + kTrailer) << section;
     EXPECT_TRUE(run.output().ends_with("? PLAN\r\n \r\nTHE END\r\n")) << section;
   }
 }
@@ -61,17 +61,17 @@ TEST(ConversionRun, DrawingsWithoutAnEntitiesLineGiveTheBareFrame) {
 TEST(ConversionRun, EofEndsTheDrawingEvenInsideAnUnsupportedEntity) {
   InProcessRun run(InProcessRun::redirected("PLAN\r"));
   run.files().addFile("/WORK/PLAN.DXF",
-                      crlfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "POLYLINE", "  8",
+                      crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "POLYLINE", "  8",
                                  "EOF", "  0", "LINE", " 10", "1", " 20", "1", " 11", "1", " 21",
                                  "1"}));
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(run.program(), programHeader("PLAN") + kProgramTrailer);
+  EXPECT_EQ(run.program(), programHeader("PLAN") + kTrailer);
 }
 
 TEST(ConversionRun, DrawingCutOffAfterEntitiesKeepsWholeLinesAndNoTrailer) {
   InProcessRun run(InProcessRun::redirected("PLAN\r"));
   run.files().addFile("/WORK/PLAN.DXF",
-                      crlfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", " 10", "1",
+                      crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", " 10", "1",
                                  " 20", "0", "  0", "CIRCLE", " 10", "5"}));
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.program(), programHeader("PLAN") + "  PutPixel( 1, 199, 15 );\r\n");
@@ -100,9 +100,9 @@ TEST(ConversionRun, FailureLocationsAreFixedPerCallSite) {
     const std::string& out = run.output();
     return out.substr(out.size() - 6, 4);  // the offset, before the line end
   };
-  const std::string cutInLine = crlfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE"});
+  const std::string cutInLine = crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE"});
   const std::string cutInCircle =
-      crlfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "CIRCLE"});
+      crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "CIRCLE"});
   EXPECT_EQ(addressOf(cutInLine, "PLAN\r"), addressOf(cutInLine, "PLAN\r"));
   EXPECT_NE(addressOf(cutInLine, "PLAN\r"), addressOf(cutInCircle, "PLAN\r"));
   EXPECT_NE(addressOf(cutInLine, "PLAN\r"), addressOf(cutInLine, "GONE\r"));
@@ -113,7 +113,7 @@ TEST(ConversionRun, DiskFullWhileClosingAfterAFailureGivesASecondReportAtTheSame
   InProcessRun run(atTheConsole);
   // A drawing cut off after its first statement: the header and statement stay buffered.
   run.files().addFile("/WORK/PLAN.DXF",
-                      crlfLines({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", " 10", "1",
+                      crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "POINT", " 10", "1",
                                  " 20", "0", "  0", "LINE"}));
   run.files().failWrite(1, Fault::StorageFull);
   run.scripted().type("PLAN\r");

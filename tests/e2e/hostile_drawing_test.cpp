@@ -13,7 +13,7 @@
 #include <string>
 
 #include "e2e/program_runner.h"
-#include "e2e/program_texts.h"
+#include "support/program_texts.h"
 
 namespace quilmar::e2e {
 namespace {

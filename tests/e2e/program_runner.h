@@ -5,8 +5,11 @@
 
 namespace quilmar::e2e {
 
+inline const std::filesystem::path kExamples =
+    std::filesystem::path(QUILMAR_SOURCE_DIR) / "examples";
+
 struct ProgramResult {
-  std::string output;  // everything written to standard output
+  std::string output;   // everything written to standard output
   int exitStatus = -1;  // -1 when it did not exit normally
 };
 

@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(QUILMAR_SOURCE_DIR) / "examples";
-
 class TerminalRestore : public ::testing::Test {
  protected:
   void SetUp() override {

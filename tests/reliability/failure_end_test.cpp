@@ -11,18 +11,13 @@
 #include "services/run_error.h"
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
+#include "support/program_texts.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
 namespace {
 
 using platform::Fault;
-
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // A drawing of `count` points, cut off after them when `cut`, and the statements they make.
 std::string pointDrawing(int count, bool cut) {

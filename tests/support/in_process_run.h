@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "support/fake_file_system.h"
+#include "support/program_texts.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
-
-// Lines joined with CR LF after each, as the drawings and the generated programs hold them.
-std::string crlfLines(const std::vector<std::string>& lines);
 
 // A drawing of the given entity lines, wrapped in an entities section and "EOF".
 std::string drawingWithEntities(const std::vector<std::string>& entityLines);
@@ -40,9 +38,5 @@ class InProcessRun {
   FakeFileSystem files_;
   std::unique_ptr<ScriptedConsole> scripted_;
 };
-
-// The header of the program named `identifier` and the trailer, as the converter writes them.
-std::string programHeader(const std::string& identifier);
-extern const std::string kProgramTrailer;
 
 }  // namespace quilmar
