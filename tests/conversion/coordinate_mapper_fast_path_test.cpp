@@ -16,6 +16,7 @@
 #include "services/call_site.h"
 #include "services/run_failure.h"
 #include "services/wide_arithmetic.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -46,19 +47,6 @@ Outcome outcomeOf(Map&& map) {
   outcome.site = callSiteOffset(detail::gCallSite);
   return outcome;
 }
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return state_ >> 33;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
 
 constexpr UInt128 kEighteenDigits = 1'000'000'000'000'000'000;
 

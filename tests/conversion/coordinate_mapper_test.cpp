@@ -6,21 +6,13 @@
 
 #include "conversion/conversion_run.h"
 #include "services/run_failure.h"
+#include "support/failure_of.h"
 
 namespace quilmar {
 namespace {
 
 const CoordinateMapper kMapper(ConversionRun::kVerticalScale);
 constexpr float kBottom = CoordinateMapper::kScreenBottom;
-
-int failureOf(auto&& action) {
-  try {
-    action();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 TEST(CoordinateMapper, PlainValuesAreFlooredSingles) {
   const std::pair<std::string, std::string> cases[] = {

@@ -19,20 +19,12 @@
 #include "platform/errno_fault.h"
 #include "services/run_failure.h"
 #include "services/text_file.h"
+#include "support/failure_of.h"
 
 namespace quilmar::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-int failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 TEST(ErrnoFault, OneTable) {
   const std::pair<int, Fault> cases[] = {

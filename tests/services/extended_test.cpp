@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "services/run_failure.h"
+#include "support/failure_of.h"
 
 namespace quilmar {
 namespace {
@@ -24,15 +25,6 @@ void expectParts(const Extended& x, bool negative, std::uint16_t biased, std::ui
   EXPECT_EQ(x.negative(), negative);
   EXPECT_EQ(x.biasedExponent(), biased) << std::hex << x.biasedExponent();
   EXPECT_EQ(x.significand(), significand) << std::hex << x.significand();
-}
-
-int failureOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 TEST(Extended, WideningIsExact) {

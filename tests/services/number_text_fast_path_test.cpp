@@ -11,6 +11,7 @@
 #include "services/number_text.h"
 #include "services/number_text_steps.h"
 #include "services/run_failure.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -23,19 +24,6 @@ std::uint64_t outcome(double (*parse)(std::string_view), std::string_view text) 
     return 0xFA11'0000'0000'0000u + static_cast<std::uint64_t>(failure.number());
   }
 }
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return state_ >> 33;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
 
 // Texts as drawings hold them and their near neighbours: leading blanks, signs, leading and
 // trailing zeros, up to 25 digits, a point anywhere or missing, and now and then one character

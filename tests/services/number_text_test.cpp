@@ -9,6 +9,7 @@
 
 #include "services/number_text_steps.h"
 #include "services/run_failure.h"
+#include "support/failure_of.h"
 
 namespace quilmar {
 namespace {
@@ -319,15 +320,6 @@ std::string verticalValue(std::string_view line, float base) {
 std::string fillValue(float rawX2, float rawX3) {
   const Extended q = (Extended::fromSingle(rawX3) + Extended::fromSingle(rawX2)) / Extended::fromSingle(2.0f);
   return formatSingle(toSingle(floorWhole(q)));
-}
-
-int failureOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 TEST(CoordinateChains, ExamplesOfTheMapping) {

@@ -8,6 +8,7 @@
 
 #include "services/run_failure.h"
 #include "support/fake_file_system.h"
+#include "support/failure_of.h"
 
 namespace quilmar {
 namespace {
@@ -16,15 +17,6 @@ using platform::Fault;
 using namespace std::string_literals;
 
 // The number a call fails with, or 0 when it returns.
-int failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
-
 class TextFileTest : public ::testing::Test {
  protected:
   TextFileTest() { files.setCurrentDirectory("/WORK"); }
