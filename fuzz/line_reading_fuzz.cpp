@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "services/run_failure.h"
 #include "services/text_file.h"
+#include "support/failure_of.h"
 #include "support/fake_file_system.h"
 
 namespace quilmar::fuzz {
@@ -60,17 +61,6 @@ class ReferenceLines {
   std::string data_;
   std::size_t at_ = 0;
 };
-
-// The failure number of `step`, 0 when it returned.
-template <typename Step>
-int failureOf(Step&& step) {
-  try {
-    step();
-  } catch (const RunFailure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 bool isReadFault(int number) {
   switch (number) {
