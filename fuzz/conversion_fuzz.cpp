@@ -9,7 +9,6 @@
 // then the drawing. The drawing is NAME.DXF when the name is a plain one, else PLAN.DXF.
 #include <cstddef>
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,18 +96,37 @@ bool isMessage(const std::string& text) {
   return false;
 }
 
+// A report line: a message, " in module QUILMAR  at address " and XXXX:XXXX in upper-case hex.
+// Taken apart by hand: a regular expression recurses once per byte and overflows the stack on
+// the long lines a fuzzed drawing can show.
+bool parseReport(const std::string& line, std::string& message, std::string& address) {
+  static constexpr std::string_view kMiddle = " in module QUILMAR  at address ";
+  constexpr std::size_t kAddress = 9;
+  if (line.size() < kMiddle.size() + kAddress) return false;
+  const std::size_t middle = line.size() - kAddress - kMiddle.size();
+  if (line.compare(middle, kMiddle.size(), kMiddle) != 0) return false;
+  address = line.substr(line.size() - kAddress);
+  for (std::size_t i = 0; i < kAddress; ++i) {
+    const char c = address[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  message = line.substr(0, middle);
+  return true;
+}
+
 // The report lines at the end of the output, last first, each as its address.
 std::vector<std::string> trailingReports(const std::string& output) {
-  static const std::regex report("(.*) in module QUILMAR  at address ([0-9A-F]{4}:[0-9A-F]{4})");
   std::vector<std::string> lines = splitLines(output);
   std::vector<std::string> addresses;
   require(lines.back().empty(), "the output ends with a line end", output);
   lines.pop_back();
   for (;;) {
-    std::smatch match;
-    if (lines.empty() || !std::regex_match(lines.back(), match, report)) break;
-    require(isMessage(match[1].str()), "a report names a message of the store", lines.back());
-    addresses.push_back(match[2].str());
+    std::string message;
+    std::string address;
+    if (lines.empty() || !parseReport(lines.back(), message, address)) break;
+    require(isMessage(message), "a report names a message of the store", lines.back());
+    addresses.push_back(address);
     lines.pop_back();
     // Every report starts on a line of its own.
     if (lines.empty() || !lines.back().empty()) break;
