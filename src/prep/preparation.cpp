@@ -5,6 +5,7 @@
 #include "prep/dxf_reader.h"
 #include "prep/explode.h"
 #include "prep/extents.h"
+#include "prep/screen_fill.h"
 
 namespace quilmar::prep {
 namespace {
@@ -32,6 +33,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   how.tolerance = options.tolerance;
   std::vector<Shape> shapes = explode(drawing, how, prepared.report);
   if (options.fit) fitToScreen(shapes);
+  if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
   for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
   prepared.report.totalWritten = shapes.size();
   prepared.drawing = writeDosDrawing(shapes);
