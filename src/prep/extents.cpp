@@ -82,16 +82,19 @@ Extents extentsOf(const std::vector<Shape>& shapes) {
   return g.box;
 }
 
+double fitScale(const Extents& box) {
+  const double width = box.maxX - box.minX;
+  const double height = box.maxY - box.minY;
+  if (width > 0 && height > 0) return std::min(kScreenWidth / width, kScreenHeight / height);
+  if (width > 0) return kScreenWidth / width;
+  if (height > 0) return kScreenHeight / height;
+  return 1;
+}
+
 void fitToScreen(std::vector<Shape>& shapes) {
   const Extents box = extentsOf(shapes);
   if (box.empty) return;
-  const double width = box.maxX - box.minX;
-  const double height = box.maxY - box.minY;
-  double scale = 1;
-  if (width > 0 && height > 0) scale = std::min(kScreenWidth / width, kScreenHeight / height);
-  else if (width > 0) scale = kScreenWidth / width;
-  else if (height > 0) scale = kScreenHeight / height;
-  const Move move{scale, box.minX, box.minY};
+  const Move move{fitScale(box), box.minX, box.minY};
   for (Shape& shape : shapes) std::visit(move, shape);
 }
 

@@ -20,6 +20,9 @@ inline constexpr double kScreenHeight = 236;
 
 Extents extentsOf(const std::vector<Shape>& shapes);
 
+// The uniform scale that brings the extents onto the screen box.
+double fitScale(const Extents& box);
+
 // Scales and moves every shape so that the extents fill the screen box (uniformly, the lower
 // left corner at 0,0). Every value becomes a computed one.
 void fitToScreen(std::vector<Shape>& shapes);

@@ -6,7 +6,7 @@
 namespace quilmar::prep {
 namespace {
 
-constexpr int kFewestHalvings = 2;
+constexpr int kFewestHalvings = 1;
 constexpr int kMostHalvings = 12;
 constexpr std::size_t kMostPoints = 200000;
 

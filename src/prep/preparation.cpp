@@ -5,10 +5,12 @@
 #include "prep/dxf_reader.h"
 #include "prep/explode.h"
 #include "prep/extents.h"
-#include "prep/screen_fill.h"
+#include "prep/converter_screen.h"
 
 namespace quilmar::prep {
 namespace {
+
+constexpr double kFitTolerance = 0.25;  // screen pixels
 
 std::string counted(const std::map<std::string, std::size_t>& counts) {
   std::string text;
@@ -32,8 +34,18 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   how.explode = options.explode;
   how.tolerance = options.tolerance;
   std::vector<Shape> shapes = explode(drawing, how, prepared.report);
+  if (options.fit && options.explode && options.tolerance == 0) {
+    // Curves again, within a quarter of a screen pixel now that the scale is known.
+    const Extents box = extentsOf(shapes);
+    if (!box.empty) {
+      how.tolerance = kFitTolerance / fitScale(box);
+      prepared.report = {};
+      shapes = explode(drawing, how, prepared.report);
+    }
+  }
   if (options.fit) fitToScreen(shapes);
   if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
+  if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
   for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
   prepared.report.totalWritten = shapes.size();
   prepared.drawing = writeDosDrawing(shapes);
@@ -51,6 +63,18 @@ std::string reportText(const Prepared& prepared) {
   text += "  written: " + std::to_string(prepared.report.totalWritten) + " entities";
   if (!prepared.report.written.empty()) text += " (" + counted(prepared.report.written) + ")";
   text += "\n";
+  if (prepared.report.repeatedOnScreen > 0)
+    text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
+            " that would draw on the screen exactly what an earlier one draws\n";
+  const auto solids = prepared.report.written.find("SOLID");
+  const std::size_t statements =
+      prepared.report.totalWritten +
+      (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
+  if (statements > kMostCompilableStatements)
+    text += "  note: " + std::to_string(statements) +
+            " drawing statements; Free Pascal compiles programs of up to about " +
+            std::to_string(kMostCompilableStatements) +
+            " drawing statements; try --fit or a larger --tolerance\n";
   return text;
 }
 

@@ -17,6 +17,7 @@ struct Report {
   std::map<std::string, KindReport> kinds;  // by kind met in the ENTITIES section
   std::map<std::string, std::size_t> written;
   std::size_t totalWritten = 0;
+  std::size_t repeatedOnScreen = 0;  // --fit: left out, an earlier statement draws the same
 };
 
 }  // namespace quilmar::prep

@@ -9,7 +9,7 @@
 #include "prep/number_format.h"
 #include "prep/output_name.h"
 #include "prep/preparation.h"
-#include "prep/screen_fill.h"
+#include "prep/converter_screen.h"
 #include "prep/drawing_text.h"
 
 namespace quilmar::prep {
