@@ -362,6 +362,7 @@ class Exploder {
       }
   }
 
+  // Each visible edge once, though the faces on both sides of it name it.
   void polyface(const Entity& e, const Context& ctx) {
     std::vector<Vec2> points;
     for (const Entity& v : e.children) {
@@ -369,6 +370,7 @@ class Exploder {
       if ((flags & kVertexPolyface) != 0 && (flags & kVertexMesh) != 0)
         points.push_back(ctx.m.apply({v.number(10), v.number(20)}));
     }
+    std::unordered_set<std::size_t> drawn;
     for (const Entity& v : e.children) {
       const int flags = v.integer(70);
       if ((flags & kVertexPolyface) == 0 || (flags & kVertexMesh) != 0) continue;
@@ -381,7 +383,8 @@ class Exploder {
         if (from < 0) continue;  // an invisible edge
         const auto a = static_cast<std::size_t>(from);
         const auto b = static_cast<std::size_t>(to);
-        if (a >= 1 && b >= 1 && a <= points.size() && b <= points.size() && a != b)
+        if (a < 1 || b < 1 || a > points.size() || b > points.size() || a == b) continue;
+        if (drawn.insert(std::min(a, b) * (points.size() + 1) + std::max(a, b)).second)
           emitLine(points[a - 1], points[b - 1]);
       }
     }
