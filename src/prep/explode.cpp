@@ -189,6 +189,7 @@ class Exploder {
     if (k == "LEADER") return leader(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
+    if (k == "ACAD_TABLE") return table(e, ctx);
     if (k == "ATTDEF") return skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
@@ -459,6 +460,13 @@ class Exploder {
     const Block* block = drawing_.block(e.text(2));
     if (!enter(e, block, ctx)) return;
     expand(block, ctx.m, ctx);
+  }
+
+  // A table draws its anonymous block moved to its insertion point.
+  void table(const Entity& e, const Context& ctx) {
+    const Block* block = drawing_.block(e.text(2));
+    if (!enter(e, block, ctx)) return;
+    expand(block, ctx.m.after(translation(e.number(10), e.number(20))), ctx);
   }
 
   void leader(const Entity& e, const Context& ctx) {

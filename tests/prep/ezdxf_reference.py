@@ -27,6 +27,8 @@ from ezdxf import disassemble, path, recover
 LENGTH_TOLERANCE = 0.01  # relative to the reference's total length
 BOX_TOLERANCE = 0.005    # relative to the reference box's diagonal
 FLATTENING = 1e-4        # relative to the reference box's diagonal
+SPLINE_FIT = 4           # POLYLINE flag: the vertices include a spline frame
+SPLINE_FRAME = 16        # VERTEX flag: a frame point, not drawn
 
 # Drawings on which the two readings differ, and why. The measured figures are printed too.
 KNOWN = {
@@ -35,10 +37,13 @@ KNOWN = {
     "libredwg-r10-entities.dxf": "ezdxf does not read 3DLINE, an entity of R2.6 to R10: "
                                  "the line (5,9)-(6,10) that quilmar-prep draws",
     "uncommon.dxf": "the 2 MULTILEADERs, which ezdxf expands and quilmar-prep skips",
+    "sample.dxf": "the 2 MLINEs (length 320), which ezdxf expands and quilmar-prep skips, and "
+                  "the LEADER's arrowhead (about 41), which ezdxf draws and quilmar-prep "
+                  "leaves out",
 }
 
 NOT_LINE_WORK = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "POINT", "VIEWPORT", "IMAGE", "WIPEOUT",
-                 "XLINE", "RAY", "3DSOLID", "REGION", "BODY", "MESH", "ACAD_TABLE", "SHAPE",
+                 "XLINE", "RAY", "3DSOLID", "REGION", "BODY", "MESH", "SHAPE",
                  "OLE2FRAME", "OLEFRAME", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY",
                  "ACAD_PROXY_ENTITY", "TOLERANCE"}
 
@@ -47,6 +52,7 @@ class LineWork:
     def __init__(self):
         self.length = 0.0
         self.box = None
+        self.failed = {}
 
     def add_point(self, x, y):
         if self.box is None:
@@ -80,6 +86,13 @@ def triangles(entity):
     return out
 
 
+def layer_of(entity):
+    try:
+        return entity.dxf.get("layer", "0")
+    except ezdxf.DXFError:  # entities without a layer attribute in ezdxf's model
+        return "0"
+
+
 def hidden_layers(doc):
     return {layer.dxf.name.upper() for layer in doc.layers if layer.is_off() or layer.is_frozen()}
 
@@ -89,14 +102,18 @@ def reference(filename):
     msp = doc.modelspace()
     hidden = hidden_layers(doc)
     work = LineWork()
-    items = []
+    failed = {}
+    flat = []
     for entity in msp:
-        if entity.dxf.get("layer", "0").upper() in hidden:
+        if layer_of(entity).upper() in hidden or entity.dxftype() in NOT_LINE_WORK:
+            continue  # proxy graphics too: quilmar-prep skips proxy entities by design
+        try:
+            expanded = list(disassemble.recursive_decompose([entity]))
+        except Exception as error:  # ezdxf's own failure on this entity: named in the output
+            failed[entity.dxftype()] = "%s: %s" % (type(error).__name__, error)
             continue
-        items.append(entity)
-    # A first pass for the size, which sets the flattening distance.
-    flat = [e for e in disassemble.recursive_decompose(items)
-            if e.dxf.get("layer", "0").upper() not in hidden or e.dxf.get("layer", "0") == "0"]
+        flat.extend(e for e in expanded if layer_of(e).upper() not in hidden or layer_of(e) == "0")
+    work.failed = failed
     rough = LineWork()
     shapes = []
     for e in flat:
@@ -127,6 +144,17 @@ def reference(filename):
                         edges.add(tuple(sorted([(round(a[0], 9), round(a[1], 9)),
                                                 (round(b[0], 9), round(b[1], 9))])))
             shapes.extend(("poly", list(edge)) for edge in edges)
+            continue
+        if kind == "POLYLINE" and e.dxf.flags & SPLINE_FIT:
+            # ezdxf's path would run through the spline frame as well; the drawing shows only
+            # the fitted curve, the vertices without the frame flag.
+            ocs = e.ocs()
+            curve = [v.dxf.location for v in e.vertices if not v.dxf.flags & SPLINE_FRAME]
+            if not e.is_3d_polyline:
+                curve = [ocs.to_wcs(p) for p in curve]
+            if e.is_closed and curve:
+                curve.append(curve[0])
+            shapes.append(("poly", [(p.x, p.y) for p in curve]))
             continue
         try:
             p = path.make_path(e)
@@ -209,6 +237,8 @@ def main():
             ours.length, ref.length, 100 * length_error, 100 * box_error)
         compared += 1
         agree = length_error <= LENGTH_TOLERANCE and box_error <= BOX_TOLERANCE
+        if ref.failed:
+            figures += "; ezdxf failed on " + ", ".join("%s (%s)" % item for item in ref.failed.items())
         if agree:
             print("ok   %s: %s" % (name, figures))
         elif name in KNOWN:
