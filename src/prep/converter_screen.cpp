@@ -12,8 +12,6 @@ namespace {
 // The single nearest to 0.843; the product with a drawing value is formed in extended
 // precision, as the converter forms it.
 constexpr long double kVerticalScale = 0.842999994754791259765625L;
-constexpr int kScreenBottom = 199;
-constexpr int kTextBaseline = 191;
 // The seed must keep this far from every edge, so that the drawn outline cannot cover it.
 constexpr double kSeedMargin = 1.5;
 

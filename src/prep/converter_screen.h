@@ -14,8 +14,11 @@ namespace quilmar::prep {
 // Free Pascal cannot compile a main program of many more drawing statements than this.
 inline constexpr std::size_t kMostCompilableStatements = 15000;
 
+inline constexpr int kScreenBottom = 199;
+inline constexpr int kTextBaseline = 191;
+
 long long pixelColumn(double x);
-long long pixelRow(double y, int base = 199);
+long long pixelRow(double y, int base = kScreenBottom);
 
 // The converter outlines the triangle and floods from the centre of its pixel corners; for a
 // triangle a few pixels across that seed lands on or beyond the outline, and the flood covers

@@ -33,6 +33,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   ExplodeOptions how;
   how.explode = options.explode;
   how.tolerance = options.tolerance;
+  how.mostShapes = options.mostShapes;
   std::vector<Shape> shapes = explode(drawing, how, prepared.report);
   if (options.fit && options.explode && options.tolerance == 0) {
     // Curves again, within a quarter of a screen pixel now that the scale is known.

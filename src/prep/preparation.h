@@ -1,6 +1,7 @@
 // The one road of the preparer: file bytes -> pairs -> drawing -> six kinds -> DOS-layout bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ struct PrepOptions {
   bool explode = true;
   bool fit = false;
   double tolerance = 0;  // 0: the default
+  std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
 };
 
 struct Prepared {
