@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -119,7 +120,30 @@ class Exploder {
 
   // --- what is written ---
 
+  // Every value within the converter's reach (it fails on magnitudes near 3.4E+38).
+  static bool withinReach(const Shape& shape) {
+    bool fine = true;
+    auto check = [&fine](const Number& n) { fine = fine && std::abs(n.value) <= kLargestCoordinate; };
+    auto point = [&check](const Point2& p) { check(p.x); check(p.y); };
+    std::visit([&](const auto& s) {
+      using Kind = std::decay_t<decltype(s)>;
+      if constexpr (std::is_same_v<Kind, LineShape>) { point(s.from); point(s.to); }
+      else if constexpr (std::is_same_v<Kind, CircleShape>) { point(s.centre); check(s.radius); }
+      else if constexpr (std::is_same_v<Kind, ArcShape>) {
+        point(s.centre); check(s.radius); check(s.startDegrees); check(s.endDegrees);
+      }
+      else if constexpr (std::is_same_v<Kind, TextShape>) point(s.at);
+      else if constexpr (std::is_same_v<Kind, SolidShape>) { point(s.a); point(s.b); point(s.c); }
+      else point(s.at);
+    }, shape);
+    return fine;
+  }
+
   void emit(Shape shape) {
+    if (!withinReach(shape)) {
+      ++current_->skipped["coordinates too large"];
+      return;
+    }
     if (shapes_.size() >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
                           " entities would be written (a block array or nesting too large)");
@@ -132,14 +156,9 @@ class Exploder {
     ++current_->skipped[nested_ ? e.kind + " in a block: " + reason : reason];
   }
 
-  static bool inRange(Vec2 p) {
-    return std::abs(p.x) <= kLargestCoordinate && std::abs(p.y) <= kLargestCoordinate;
-  }
-
   Point2 worldPoint(Vec2 p) { return computedPoint(p.x, p.y); }
 
   void emitLine(Vec2 a, Vec2 b) {
-    if (!inRange(a) || !inRange(b)) return ++current_->skipped["coordinates too large"], void();
     emit(LineShape{worldPoint(a), worldPoint(b)});
   }
 
@@ -149,9 +168,11 @@ class Exploder {
 
   // A conic already in world coordinates: a circle or arc where it is circular, else lines.
   void emitConic(const Conic& conic) {
-    if (!inRange(conic.centre) || !(length(conic.u) <= kLargestCoordinate) ||
-        !(length(conic.v) <= kLargestCoordinate))
-      return ++current_->skipped["coordinates too large"], void();
+    if (!(length(conic.centre) <= kLargestCoordinate) || !(length(conic.u) <= kLargestCoordinate) ||
+        !(length(conic.v) <= kLargestCoordinate)) {
+      ++current_->skipped["coordinates too large"];
+      return;
+    }
     if (!conic.isCircular()) return emitPolyline(flattenConic(conic, tolerance_));
     const double radius = length(conic.u);
     if (conic.isFull()) {
@@ -205,8 +226,6 @@ class Exploder {
     return computedPoint(p.x, p.y);
   }
 
-  static bool inRange(const Point2& p) { return inRange(Vec2{p.x.value, p.y.value}); }
-
   Affine objectMap(const Entity& e, const Context& ctx, int elevationCode = 30) {
     return ctx.m.after(objectToWorld(extrusionOf(e), e.number(elevationCode)));
   }
@@ -214,13 +233,11 @@ class Exploder {
   void line(const Entity& e, const Context& ctx) {
     const Point2 a = pointOf(e, 10, 20, ctx.m);
     const Point2 b = pointOf(e, 11, 21, ctx.m);
-    if (!inRange(a) || !inRange(b)) return ++current_->skipped["coordinates too large"], void();
     emit(LineShape{a, b});
   }
 
   void point(const Entity& e, const Context& ctx) {
     const Point2 p = pointOf(e, 10, 20, ctx.m);
-    if (!inRange(p)) return ++current_->skipped["coordinates too large"], void();
     emit(PointShape{p});
   }
 
@@ -229,7 +246,6 @@ class Exploder {
     const Number radius = e.numberWithText(40);
     if (map.isIdentity() && radius.value >= 0) {
       const Point2 c = pointOf(e, 10, 20, map);
-      if (!inRange(c)) return ++current_->skipped["coordinates too large"], void();
       return emit(CircleShape{c, radius});
     }
     emitConic(circleArc({e.number(10), e.number(20)}, std::abs(radius.value), 0, 360).mapped(map));
@@ -244,7 +260,6 @@ class Exploder {
     const Number end = e.numberWithText(51);
     if (map.isIdentity() && radius.value >= 0) {
       const Point2 c = pointOf(e, 10, 20, map);
-      if (!inRange(c)) return ++current_->skipped["coordinates too large"], void();
       return emit(ArcShape{c, radius,
                            plainAngle(start) ? start : computed(normalisedDegrees(start.value)),
                            plainAngle(end) ? end : computed(normalisedDegrees(end.value))});
@@ -262,7 +277,6 @@ class Exploder {
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
-    if (!inRange(at)) return ++current_->skipped["coordinates too large"], void();
     emit(TextShape{at, std::move(bytes)});
   }
 
@@ -276,12 +290,10 @@ class Exploder {
     const Point2 a = pointOf(e, 10, 20, map);
     const Point2 b = pointOf(e, 11, 21, map);
     const Point2 c = pointOf(e, 12, 22, map);
-    if (!inRange(a) || !inRange(b) || !inRange(c))
-      return ++current_->skipped["coordinates too large"], void();
     emit(SolidShape{a, b, c});
     if (!e.has(13) && !e.has(23)) return;
     const Point2 d = pointOf(e, 13, 23, map);
-    if (!inRange(d) || (d.x.value == c.x.value && d.y.value == c.y.value)) return;
+    if (d.x.value == c.x.value && d.y.value == c.y.value) return;
     // The corners go 1 2 4 3 around the outline: the second triangle is 2 4 3.
     emit(SolidShape{b, d, c});
   }
@@ -561,7 +573,6 @@ class Exploder {
       const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
       const double dy = top - height - pitch * static_cast<double>(i);
       const Vec2 at = ctx.m.apply(origin + dx * xAxis + dy * yAxis);
-      if (!inRange(at)) continue;
       emit(TextShape{worldPoint(at), std::move(bytes)});
       any = true;
     }
@@ -687,8 +698,15 @@ const char* kindName(const Shape& shape) {
 }
 
 double defaultTolerance(const Drawing& drawing) {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool any = false;
+  struct Range {
+    bool any = false;
+    double low = 0, high = 0;
+    void add(double v) {
+      low = any ? std::min(low, v) : v;
+      high = any ? std::max(high, v) : v;
+      any = true;
+    }
+  } x, y;
   for (const Entity& e : drawing.entities) {
     for (const GroupPair& pair : e.pairs) {
       if (pair.code != 10 && pair.code != 20) continue;
@@ -698,16 +716,10 @@ double defaultTolerance(const Drawing& drawing) {
       } catch (const ReadFailure&) {
         continue;
       }
-      if (std::abs(value) > kLargestCoordinate) continue;
-      double& low = pair.code == 10 ? minX : minY;
-      double& high = pair.code == 10 ? maxX : maxY;
-      if (!any) minX = maxX = minY = maxY = value;
-      any = true;
-      low = std::min(low, value);
-      high = std::max(high, value);
+      if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x : y).add(value);
     }
   }
-  const double diagonal = std::hypot(maxX - minX, maxY - minY);
+  const double diagonal = std::hypot(x.high - x.low, y.high - y.low);
   return diagonal > 0 ? diagonal * kToleranceShare : kToleranceShare;
 }
 
