@@ -3,7 +3,9 @@
 
 For every drawing given, ezdxf (the Debian package python3-ezdxf, a test-time reference only)
 expands blocks, dimensions and leaders (ezdxf.disassemble) and flattens every curve
-(ezdxf.path); quilmar-prep's output is read back with ezdxf as well. Both sides are reduced to
+(ezdxf.path); quilmar-prep's output is read back with ezdxf as well. Each drawing is also saved by ezdxf
+in ASCII and in binary DXF (1-byte group codes for R12, 2-byte ones later); quilmar-prep must
+draw the same line work from both. Both sides are reduced to
 line work in the x-y plane: LINE, ARC, CIRCLE, the edges of polylines, ellipses, splines, hatch
 boundaries, 3DFACE edges, and SOLID and TRACE as the triangles the converter draws. Texts and
 points are left out on both sides. The bounding box and the total length must agree within
@@ -212,6 +214,17 @@ def drawings(arguments):
             print("--   %s: not there, passed over" % argument)
 
 
+def binary_round_trip(filename, prep):
+    """The line work quilmar-prep draws from ezdxf's ASCII and binary copies of the drawing."""
+    doc, _ = recover.readfile(filename)
+    with tempfile.TemporaryDirectory() as folder:
+        ascii_copy = os.path.join(folder, "ascii.dxf")
+        binary_copy = os.path.join(folder, "binary.dxf")
+        doc.saveas(ascii_copy)
+        doc.saveas(binary_copy, fmt="bin")
+        return prepared(ascii_copy, prep), prepared(binary_copy, prep)
+
+
 def main():
     prep = sys.argv[1]
     failures = 0
@@ -236,6 +249,18 @@ def main():
         figures = "length %.6g vs ezdxf %.6g (%.3f %%), box off by %.3f %% of the diagonal" % (
             ours.length, ref.length, 100 * length_error, 100 * box_error)
         compared += 1
+        try:
+            from_ascii, from_binary = binary_round_trip(filename, prep)
+        except Exception as error:  # ezdxf's own failure when saving: named, not hidden
+            figures += "; ezdxf cannot save it as binary DXF (%s)" % type(error).__name__
+        else:
+            same = (abs(from_ascii.length - from_binary.length) <= 1e-9 * max(from_ascii.length, 1)
+                    and from_ascii.box == from_binary.box)
+            if not same:
+                print("FAIL %s: binary DXF gives other line work: length %.9g vs %.9g" % (
+                    name, from_binary.length, from_ascii.length))
+                failures += 1
+            figures += "; the same from binary DXF"
         agree = length_error <= LENGTH_TOLERANCE and box_error <= BOX_TOLERANCE
         if ref.failed:
             figures += "; ezdxf failed on " + ", ".join("%s (%s)" % item for item in ref.failed.items())
