@@ -76,8 +76,9 @@ grep -q "broken.dxf: line 3: expected a group code (a whole number), found 'bad'
 # output nor a temporary file is left.
 expect 1 "a folder that is not there" "$prep" modern.dxf nowhere/OUT.DXF
 grep -q "nowhere/OUT.DXF: cannot write: No such file or directory" err.txt || fail "no folder: $(cat err.txt)"
-expect 1 "a full disk" strace -f -o /dev/null -e trace=write -e inject=write:error=ENOSPC \
-  "$prep" modern.dxf FULL.DXF
+# (The leak checker of a sanitizer build cannot run under strace.)
+expect 1 "a full disk" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -o /dev/null -e trace=write -e inject=write:error=ENOSPC "$prep" modern.dxf FULL.DXF
 [[ ! -e FULL.DXF ]] || fail "a full disk left FULL.DXF"
 leftovers=$(ls -A | grep '^\.quilmar-prep-' || true)
 [[ -z $leftovers ]] || fail "temporary files left: $leftovers"
