@@ -136,7 +136,7 @@ double Entity::number(int code, double fallback) const {
 Number Entity::numberWithText(int code, double fallback) const {
   const GroupPair* pair = find(code);
   if (pair == nullptr) return {fallback, {}};
-  return {numberOf(*pair), std::string(trimmedText(pair->value))};
+  return {numberOf(*pair), trimmedText(pair->value)};
 }
 
 int Entity::integer(int code, int fallback) const {

@@ -16,10 +16,10 @@
 namespace quilmar::prep {
 
 // A number as the drawing wrote it: its value and, for the plain copy of untouched values, its
-// text.
+// text, which points into the drawing's pairs (they outlive every shape made of them).
 struct Number {
   double value = 0;
-  std::string text;  // empty when the value was computed
+  std::string_view text;  // empty when the value was computed
 };
 
 struct Entity {

@@ -30,6 +30,7 @@ class TooManyShapes : public std::runtime_error {
 // The default chord tolerance: a ten-thousandth of the diagonal of the entities' points.
 double defaultTolerance(const Drawing& drawing);
 
+// The shapes' untouched number texts point into the drawing: keep it while they are used.
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report);
 
 }  // namespace quilmar::prep

@@ -38,7 +38,7 @@ std::string computedDecimal(double value) {
 }
 
 std::string decimalText(const Number& number) {
-  if (!number.text.empty() && isPlainDecimal(number.text)) return number.text;
+  if (!number.text.empty() && isPlainDecimal(number.text)) return std::string(number.text);
   return computedDecimal(number.value);
 }
 

@@ -25,9 +25,10 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
 
 Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   Prepared prepared;
-  const std::vector<GroupPair> pairs = readGroupPairs(bytes);
+  std::vector<GroupPair> pairs = readGroupPairs(bytes);
   prepared.binary = !pairs.empty() && pairs.front().place.binary;
   const Drawing drawing = buildDrawing(pairs);
+  std::vector<GroupPair>().swap(pairs);  // the drawing holds its own copies
   prepared.version = drawing.version;
   prepared.codePage = drawing.codePage;
   ExplodeOptions how;

@@ -1,6 +1,7 @@
 // Small drawings for the preparer's tests, written as "code value" pairs.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,9 +36,13 @@ inline std::string drawingWith(const Pairs& entities, const Pairs& blocks = {}) 
   return dxfText(all);
 }
 
+// The shapes of a drawing, which is kept for the rest of the test run since the shapes' number
+// texts point into it.
 inline std::vector<Shape> shapesOf(const std::string& text, ExplodeOptions options = {}) {
+  static std::deque<Drawing> kept;
+  kept.push_back(buildDrawing(readGroupPairs(text)));
   Report report;
-  return explode(buildDrawing(readGroupPairs(text)), options, report);
+  return explode(kept.back(), options, report);
 }
 
 }  // namespace quilmar::prep::testing
