@@ -24,6 +24,7 @@ constexpr double kMtextCharWidth = 0.7;             // estimated width of a char
 constexpr double kLargestCoordinate = 1e15;
 
 constexpr int kPaperSpace = 1;
+constexpr int kInvisible = 1;  // code 60
 constexpr int kPolylineClosed = 1;
 constexpr int kPolyline3d = 8;
 constexpr int kPolygonMesh = 16;
@@ -193,6 +194,7 @@ class Exploder {
 
   void entity(const Entity& e, const Context& ctx) {
     const std::string& k = e.kind;
+    if (e.integer(60) == kInvisible) return skip(e, "invisible");
     if (k == "LINE" || k == "3DLINE") return line(e, ctx);
     if (k == "POINT") return point(e, ctx);
     if (k == "CIRCLE") return circle(e, ctx);

@@ -266,7 +266,7 @@ TEST(Mtext, OneTextPerLineDownFromTheTop) {
   expectPoint(texts[2].at, 0, 87);
 }
 
-TEST(Skips, PaperSpaceHiddenLayersAndBodies) {
+TEST(Skips, PaperSpaceHiddenLayersInvisibleAndBodies) {
   Report report;
   const std::string text = testing::dxfText(
       {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
@@ -278,11 +278,13 @@ TEST(Skips, PaperSpaceHiddenLayersAndBodies) {
        {0, "LINE"}, {8, "frozen"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
        {0, "LINE"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
        {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+       {0, "LINE"}, {60, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
        {0, "VIEWPORT"}, {0, "3DSOLID"}, {0, "ACAD_PROXY_ENTITY"},
        {0, "ENDSEC"}, {0, "EOF"}});
   const auto shapes = explode(buildDrawing(readGroupPairs(text)), {}, report);
   EXPECT_EQ(shapes.size(), 1u);
-  EXPECT_EQ(report.kinds["LINE"].read, 4u);
+  EXPECT_EQ(report.kinds["LINE"].read, 5u);
+  EXPECT_EQ(report.kinds["LINE"].skipped["invisible"], 1u);
   EXPECT_EQ(report.kinds["LINE"].skipped["on a layer that is off or frozen"], 2u);
   EXPECT_EQ(report.kinds["LINE"].skipped["in paper space"], 1u);
   EXPECT_EQ(report.kinds["VIEWPORT"].skipped["not drawn"], 1u);
