@@ -36,6 +36,7 @@ constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
 constexpr int kHatchPolylinePath = 2;
+constexpr int kMultilineClosed = 2;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -210,6 +211,7 @@ class Exploder {
     if (k == "SPLINE") return spline(e, ctx);
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
+    if (k == "MLINE") return multiline(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
     if (k == "ACAD_TABLE") return table(e, ctx);
@@ -491,6 +493,52 @@ class Exploder {
     }
     for (Vec2& p : points) p = ctx.m.apply(p);
     emitPolyline(points);
+  }
+
+  // Each element of a multiline as a polyline: at every vertex, the element's point lies along
+  // the miter direction by its first parameter. Caps, miter lines and fills come from the
+  // multiline style, which is not read.
+  void multiline(const Entity& e, const Context& ctx) {
+    struct MultilineVertex {
+      Vec2 at, miter;
+      std::vector<double> offsets;
+    };
+    std::vector<MultilineVertex> vertices;
+    PairCursor cursor(e.pairs);
+    while (cursor.seek(11)) {
+      MultilineVertex v;
+      v.at.x = cursor.number(11);
+      v.at.y = cursor.number(21);
+      cursor.number(31);
+      while (!cursor.done() && cursor.code() != 11) {
+        if (cursor.code() == 13) {
+          v.miter.x = cursor.number(13);
+          v.miter.y = cursor.number(23);
+        } else if (cursor.code() == 74) {
+          const int count = static_cast<int>(cursor.number(74));
+          for (int i = 0; i < count && cursor.code() == 41; ++i) {
+            const double parameter = cursor.number(41);
+            if (i == 0) v.offsets.push_back(parameter);
+          }
+          if (count == 0) v.offsets.push_back(0);
+        } else {
+          cursor.skip();
+        }
+      }
+      vertices.push_back(std::move(v));
+    }
+    if (vertices.size() < 2) return skip(e, "multiline without its vertices");
+    const std::size_t elements = vertices.front().offsets.size();
+    for (const MultilineVertex& v : vertices)
+      if (v.offsets.size() != elements) return skip(e, "multiline with uneven elements");
+    const bool closed = (e.integer(71) & kMultilineClosed) != 0;
+    for (std::size_t element = 0; element < elements; ++element) {
+      std::vector<Vec2> points;
+      for (const MultilineVertex& v : vertices)
+        points.push_back(ctx.m.apply(v.at + v.offsets[element] * v.miter));
+      if (closed) points.push_back(points.front());
+      emitPolyline(points);
+    }
   }
 
   void ellipse(const Entity& e, const Context& ctx) {

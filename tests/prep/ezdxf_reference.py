@@ -39,9 +39,8 @@ KNOWN = {
     "libredwg-r10-entities.dxf": "ezdxf does not read 3DLINE, an entity of R2.6 to R10: "
                                  "the line (5,9)-(6,10) that quilmar-prep draws",
     "uncommon.dxf": "the 2 MULTILEADERs, which ezdxf expands and quilmar-prep skips",
-    "sample.dxf": "the 2 MLINEs (length 320), which ezdxf expands and quilmar-prep skips, and "
-                  "the LEADER's arrowhead (about 41), which ezdxf draws and quilmar-prep "
-                  "leaves out",
+    "sample.dxf": "the LEADER's arrowhead (about 41 of 11507), which ezdxf draws and "
+                  "quilmar-prep leaves out",
 }
 
 NOT_LINE_WORK = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "POINT", "VIEWPORT", "IMAGE", "WIPEOUT",

@@ -292,6 +292,22 @@ TEST(Skips, PaperSpaceHiddenLayersInvisibleAndBodies) {
   EXPECT_EQ(report.kinds["ACAD_PROXY_ENTITY"].skipped["proxy entity"], 1u);
 }
 
+TEST(Multilines, EachElementAlongTheMiter) {
+  const auto shapes = shapesOf(drawingWith({{0, "MLINE"}, {71, "1"}, {72, "2"}, {73, "2"},
+                                            {11, "0"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"},
+                                            {13, "0"}, {23, "1"}, {74, "1"}, {41, "0.5"}, {75, "0"},
+                                            {74, "1"}, {41, "-0.5"}, {75, "0"},
+                                            {11, "10"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"},
+                                            {13, "0"}, {23, "1"}, {74, "1"}, {41, "0.5"}, {75, "0"},
+                                            {74, "1"}, {41, "-0.5"}, {75, "0"}}));
+  const auto lines = only<LineShape>(shapes);
+  ASSERT_EQ(lines.size(), 2u);
+  expectPoint(lines[0].from, 0, 0.5);
+  expectPoint(lines[0].to, 10, 0.5);
+  expectPoint(lines[1].from, 0, -0.5);
+  expectPoint(lines[1].to, 10, -0.5);
+}
+
 TEST(Solids, FourCornersMakeTwoTriangles) {
   const auto shapes = shapesOf(drawingWith({{0, "SOLID"}, {10, "0"}, {20, "0"}, {11, "10"},
                                             {21, "0"}, {12, "0"}, {22, "10"}, {13, "10"}, {23, "10"}}));
