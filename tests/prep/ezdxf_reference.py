@@ -32,7 +32,15 @@ FLATTENING = 1e-4        # relative to the reference box's diagonal
 SPLINE_FIT = 4           # POLYLINE flag: the vertices include a spline frame
 SPLINE_FRAME = 16        # VERTEX flag: a frame point, not drawn
 
-# Drawings on which the two readings differ, and why. The measured figures are printed too.
+# Differences within the tolerances, measured per entity kind when the tolerances were set:
+#   uncommon.dxf 0.95 %: 2 MULTILEADERs, which ezdxf draws and quilmar-prep skips;
+#   duplicate_handles.dxf 0.57 %: ELLIPSEs with the axis ratio 1.0095, beyond the format's
+#     bound of 1: ezdxf clamps it to 1, quilmar-prep draws the minor axis as written;
+#   polygon_arcs.dxf 0.46 %, floorplan.dxf 0.41 %, sample.dxf 0.36 %: LEADER arrowheads, which
+#     ezdxf draws from the dimension style and quilmar-prep leaves out;
+#   the rest 0.05 % or less: flattening.
+# Drawings on which the two readings differ beyond them, and why. The measured figures are
+# printed too.
 KNOWN = {
     "libredwg-r2.6-entities.dxf": "ezdxf does not read 3DLINE, an entity of R2.6 to R10: "
                                   "the line (5,9)-(6,10) that quilmar-prep draws",
