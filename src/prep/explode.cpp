@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "prep/entity_paths.h"
 #include "prep/geometry.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
@@ -35,8 +36,6 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
-constexpr int kHatchPolylinePath = 2;
-constexpr int kMultilineClosed = 2;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -56,33 +55,6 @@ std::string cutText(std::string bytes, std::size_t longest) {
   if (bytes.size() > longest) bytes.resize(longest);
   return bytes;
 }
-
-// Reads the pairs of an entity one after another, for entities whose codes repeat.
-class PairCursor {
- public:
-  explicit PairCursor(const std::vector<GroupPair>& pairs, std::size_t from = 0)
-      : pairs_(pairs), at_(from) {}
-  bool done() const { return at_ >= pairs_.size(); }
-  int code() const { return done() ? -1 : pairs_[at_].code; }
-  const GroupPair* take(int wanted) {
-    if (code() != wanted) return nullptr;
-    return &pairs_[at_++];
-  }
-  double number(int wanted, double fallback = 0) {
-    const GroupPair* pair = take(wanted);
-    return pair ? numberOf(*pair) : fallback;
-  }
-  void skip() { ++at_; }
-  // Moves to the next pair of the code, if there is one before any of the stop codes.
-  bool seek(int wanted) {
-    while (!done() && code() != wanted) ++at_;
-    return !done();
-  }
-
- private:
-  const std::vector<GroupPair>& pairs_;
-  std::size_t at_;
-};
 
 class Exploder {
  public:
@@ -314,18 +286,13 @@ class Exploder {
     }
   }
 
-  struct Vertex {
-    Vec2 p;
-    double bulge = 0;
-  };
-
   // Segments of a polyline in object coordinates, through `map`.
-  void polylineSegments(const std::vector<Vertex>& vertices, bool closed, const Affine& map) {
+  void polylineSegments(const std::vector<PathVertex>& vertices, bool closed, const Affine& map) {
     const std::size_t count = vertices.size();
     const std::size_t segments = closed ? count : (count == 0 ? 0 : count - 1);
     for (std::size_t i = 0; i < segments; ++i) {
-      const Vertex& from = vertices[i];
-      const Vertex& to = vertices[(i + 1) % count];
+      const PathVertex& from = vertices[i];
+      const PathVertex& to = vertices[(i + 1) % count];
       if (from.p.x == to.p.x && from.p.y == to.p.y) continue;
       if (from.bulge == 0 || !std::isfinite(from.bulge)) {
         emitLine(map.apply(from.p), map.apply(to.p));
@@ -336,13 +303,8 @@ class Exploder {
   }
 
   void lightPolyline(const Entity& e, const Context& ctx) {
-    std::vector<Vertex> vertices;
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code == 10) vertices.push_back({{numberOf(pair), 0}, 0});
-      else if (pair.code == 20 && !vertices.empty()) vertices.back().p.y = numberOf(pair);
-      else if (pair.code == 42 && !vertices.empty()) vertices.back().bulge = numberOf(pair);
-    }
-    polylineSegments(vertices, (e.integer(70) & kPolylineClosed) != 0, objectMap(e, ctx, 38));
+    polylineSegments(lightPolylineVertices(e), (e.integer(70) & kPolylineClosed) != 0,
+                     objectMap(e, ctx, 38));
   }
 
   void polyline(const Entity& e, const Context& ctx) {
@@ -350,13 +312,13 @@ class Exploder {
     const bool closed = (flags & kPolylineClosed) != 0;
     if ((flags & kPolyfaceMesh) != 0) return polyface(e, ctx);
     if ((flags & kPolygonMesh) != 0) return mesh(e, ctx);
-    std::vector<Vertex> vertices;
+    std::vector<PathVertex> vertices;
     for (const Entity& v : e.children) {
       if ((v.integer(70) & kVertexSplineFrame) != 0) continue;
       vertices.push_back({{v.number(10), v.number(20)}, v.number(42)});
     }
     if ((flags & kPolyline3d) != 0) {
-      for (Vertex& v : vertices) v.bulge = 0;
+      for (PathVertex& v : vertices) v.bulge = 0;
       return polylineSegments(vertices, closed, ctx.m);
     }
     polylineSegments(vertices, closed, objectMap(e, ctx));
@@ -495,48 +457,11 @@ class Exploder {
     emitPolyline(points);
   }
 
-  // Each element of a multiline as a polyline: at every vertex, the element's point lies along
-  // the miter direction by its first parameter. Caps, miter lines and fills come from the
-  // multiline style, which is not read.
   void multiline(const Entity& e, const Context& ctx) {
-    struct MultilineVertex {
-      Vec2 at, miter;
-      std::vector<double> offsets;
-    };
-    std::vector<MultilineVertex> vertices;
-    PairCursor cursor(e.pairs);
-    while (cursor.seek(11)) {
-      MultilineVertex v;
-      v.at.x = cursor.number(11);
-      v.at.y = cursor.number(21);
-      cursor.number(31);
-      while (!cursor.done() && cursor.code() != 11) {
-        if (cursor.code() == 13) {
-          v.miter.x = cursor.number(13);
-          v.miter.y = cursor.number(23);
-        } else if (cursor.code() == 74) {
-          const int count = static_cast<int>(cursor.number(74));
-          for (int i = 0; i < count && cursor.code() == 41; ++i) {
-            const double parameter = cursor.number(41);
-            if (i == 0) v.offsets.push_back(parameter);
-          }
-          if (count == 0) v.offsets.push_back(0);
-        } else {
-          cursor.skip();
-        }
-      }
-      vertices.push_back(std::move(v));
-    }
-    if (vertices.size() < 2) return skip(e, "multiline without its vertices");
-    const std::size_t elements = vertices.front().offsets.size();
-    for (const MultilineVertex& v : vertices)
-      if (v.offsets.size() != elements) return skip(e, "multiline with uneven elements");
-    const bool closed = (e.integer(71) & kMultilineClosed) != 0;
-    for (std::size_t element = 0; element < elements; ++element) {
-      std::vector<Vec2> points;
-      for (const MultilineVertex& v : vertices)
-        points.push_back(ctx.m.apply(v.at + v.offsets[element] * v.miter));
-      if (closed) points.push_back(points.front());
+    std::vector<std::vector<Vec2>> elements = multilineElements(e);
+    if (elements.empty()) return skip(e, "multiline without its vertices");
+    for (std::vector<Vec2>& points : elements) {
+      for (Vec2& p : points) p = ctx.m.apply(p);
       emitPolyline(points);
     }
   }
@@ -630,86 +555,22 @@ class Exploder {
   }
 
   void hatch(const Entity& e, const Context& ctx) {
+    const std::vector<PathPiece> pieces = hatchBoundary(e);
+    if (pieces.empty()) return skip(e, "no boundary");
     const Affine map = objectMap(e, ctx);
-    PairCursor cursor(e.pairs);
-    if (!cursor.seek(91)) return skip(e, "no boundary");
-    const int paths = static_cast<int>(cursor.number(91));
-    for (int path = 0; path < paths && cursor.seek(92); ++path) {
-      const int flags = static_cast<int>(cursor.number(92));
-      if ((flags & kHatchPolylinePath) != 0) {
-        cursor.number(72);
-        const bool closed = cursor.number(73) != 0;
-        const int count = static_cast<int>(cursor.number(93));
-        std::vector<Vertex> vertices;
-        for (int i = 0; i < count && cursor.code() == 10; ++i) {
-          Vertex v;
-          v.p.x = cursor.number(10);
-          v.p.y = cursor.number(20);
-          v.bulge = cursor.number(42);
-          vertices.push_back(v);
-        }
-        polylineSegments(vertices, closed, map);
-      } else {
-        const int edges = static_cast<int>(cursor.number(93));
-        for (int i = 0; i < edges && cursor.code() == 72; ++i) hatchEdge(cursor, map);
+    for (PathPiece piece : pieces) {
+      switch (piece.kind) {
+        case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;
+        case PathPiece::Kind::Conic: emitConic(piece.conic.mapped(map)); break;
+        case PathPiece::Kind::Spline:
+          for (Vec2& p : piece.spline.points) p = map.apply(p);
+          if (repaired(piece.spline)) emitPolyline(flattenNurbs(piece.spline, tolerance_));
+          break;
+        case PathPiece::Kind::FitCurve:
+          for (Vec2& p : piece.fit) p = map.apply(p);
+          emitPolyline(throughFitPoints(piece.fit, {}, {}, tolerance_));
+          break;
       }
-    }
-  }
-
-  void hatchEdge(PairCursor& cursor, const Affine& map) {
-    const int type = static_cast<int>(cursor.number(72));
-    if (type == 1) {
-      const Vec2 a{cursor.number(10), cursor.number(20)};
-      const Vec2 b{cursor.number(11), cursor.number(21)};
-      emitLine(map.apply(a), map.apply(b));
-    } else if (type == 2 || type == 3) {
-      const Vec2 centre{cursor.number(10), cursor.number(20)};
-      Vec2 major{0, 0};
-      if (type == 3) major = {cursor.number(11), cursor.number(21)};
-      const double size = cursor.number(40);
-      double start = cursor.number(50);
-      double end = cursor.number(51);
-      if (cursor.number(73, 1) == 0) {  // clockwise edges keep complementary angles
-        const double s = start;
-        start = 360 - end;
-        end = 360 - s;
-      }
-      if (type == 2) {
-        emitConic(circleArc(centre, size, start, end).mapped(map));
-      } else {
-        double t0 = normalisedDegrees(start) * kPi / 180;
-        double t1 = normalisedDegrees(end) * kPi / 180;
-        if (t1 <= t0) t1 += kTwoPi;
-        emitConic(Conic{centre, major, {-size * major.y, size * major.x}, t0, t1}.mapped(map));
-      }
-    } else if (type == 4) {
-      NurbsCurve curve;
-      curve.degree = static_cast<int>(cursor.number(94, 3));
-      cursor.number(73);
-      cursor.number(74);
-      cursor.number(95);
-      cursor.number(96);
-      while (cursor.code() == 40) curve.knots.push_back(cursor.number(40));
-      while (cursor.code() == 10 || cursor.code() == 42) {
-        if (cursor.code() == 42) {
-          curve.weights.push_back(cursor.number(42));
-          continue;
-        }
-        const double x = cursor.number(10);
-        curve.points.push_back(map.apply({x, cursor.number(20)}));
-      }
-      std::vector<Vec2> fit;
-      if (cursor.take(97) != nullptr)
-        while (cursor.code() == 11) {
-          const double x = cursor.number(11);
-          fit.push_back(map.apply({x, cursor.number(21)}));
-        }
-      while (cursor.code() == 12 || cursor.code() == 22 || cursor.code() == 13 || cursor.code() == 23)
-        cursor.skip();
-      if (curve.points.size() >= 2 && repaired(curve)) emitPolyline(flattenNurbs(curve, tolerance_));
-      else if (fit.size() >= 2) emitPolyline(throughFitPoints(fit, {}, {}, tolerance_));
-    } else {
-      cursor.skip();
     }
   }
 

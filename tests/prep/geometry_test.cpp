@@ -292,6 +292,27 @@ TEST(Skips, PaperSpaceHiddenLayersInvisibleAndBodies) {
   EXPECT_EQ(report.kinds["ACAD_PROXY_ENTITY"].skipped["proxy entity"], 1u);
 }
 
+TEST(Hatches, BoundaryEdgesWithClockwiseArcs) {
+  const auto shapes = shapesOf(drawingWith(
+      {{0, "HATCH"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {91, "2"},
+       {92, "1"}, {93, "2"},
+       {72, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+       {72, "2"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "0"},
+       {97, "0"},
+       {92, "2"}, {72, "1"}, {73, "1"}, {93, "3"},
+       {10, "5"}, {20, "5"}, {42, "0"}, {10, "6"}, {20, "5"}, {42, "0"}, {10, "6"}, {20, "6"}, {42, "0"},
+       {97, "0"}, {75, "1"}, {76, "1"}, {98, "1"}, {10, "0.5"}, {20, "0.5"}}));
+  const auto arcs = only<ArcShape>(shapes);
+  ASSERT_EQ(arcs.size(), 1u);
+  // Clockwise from 0 to -90 degrees, kept as 0 and 90: the counter-clockwise arc 270 to 360.
+  EXPECT_NEAR(arcs[0].startDegrees.value, 270, kExact);
+  EXPECT_NEAR(normalisedDegrees(arcs[0].endDegrees.value), 0, kExact);
+  const auto lines = only<LineShape>(shapes);
+  ASSERT_EQ(lines.size(), 4u);  // the line edge and the closed triangle; the seed point is no edge
+  expectPoint(lines[3].from, 6, 6);
+  expectPoint(lines[3].to, 5, 5);
+}
+
 TEST(Multilines, EachElementAlongTheMiter) {
   const auto shapes = shapesOf(drawingWith({{0, "MLINE"}, {71, "1"}, {72, "2"}, {73, "2"},
                                             {11, "0"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"},
