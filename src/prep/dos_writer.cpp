@@ -79,6 +79,8 @@ std::string writeDosDrawing(const std::vector<Shape>& shapes) {
   out.pair(2, "HEADER");
   out.pair(9, "$ACADVER");
   out.pair(1, "AC1009");
+  out.pair(9, "$DWGCODEPAGE");  // the texts' bytes, for the CAD programs that open it too
+  out.pair(3, "dos437");
   out.pair(9, "$EXTMIN");
   out.point(10, computedPoint(box.minX, box.minY));
   out.pair(9, "$EXTMAX");

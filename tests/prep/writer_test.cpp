@@ -46,6 +46,7 @@ TEST(DosWriter, EveryEntityEndsWithItsCompletingCode) {
   };
   const std::string expected =
       "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"
+      "  9\r\n$DWGCODEPAGE\r\n  3\r\ndos437\r\n"
       "  9\r\n$EXTMIN\r\n 10\r\n-3.5\r\n 20\r\n0\r\n  9\r\n$EXTMAX\r\n 10\r\n110.5\r\n 20\r\n250\r\n"
       "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
       "  0\r\nLINE\r\n 10\r\n10.0\r\n 20\r\n20\r\n 11\r\n110.5\r\n 21\r\n100\r\n"
