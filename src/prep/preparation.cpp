@@ -1,5 +1,8 @@
 #include "prep/preparation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "prep/dos_writer.h"
 #include "prep/drawing.h"
 #include "prep/dxf_reader.h"
@@ -11,6 +14,9 @@ namespace quilmar::prep {
 namespace {
 
 constexpr double kFitTolerance = 0.25;  // screen pixels
+// From here on the converter writes whole numbers in exponent form, which Free Pascal does not
+// take for the Graph procedures' integer parameters.
+constexpr double kExponentFormFrom = 1e7;
 
 std::string counted(const std::map<std::string, std::size_t>& counts) {
   std::string text;
@@ -50,6 +56,9 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
   for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
   prepared.report.totalWritten = shapes.size();
+  if (const Extents box = extentsOf(shapes); !box.empty)
+    prepared.largestMagnitude = std::max({std::abs(box.minX), std::abs(box.minY),
+                                          std::abs(box.maxX), std::abs(box.maxY)});
   prepared.drawing = writeDosDrawing(shapes);
   return prepared;
 }
@@ -72,6 +81,9 @@ std::string reportText(const Prepared& prepared) {
   const std::size_t statements =
       prepared.report.totalWritten +
       (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
+  if (prepared.largestMagnitude >= kExponentFormFrom)
+    text += "  note: coordinates of 10 million or more: quilmar writes them in exponent form, "
+            "which Free Pascal does not compile; try --fit\n";
   if (statements > kMostCompilableStatements)
     text += "  note: " + std::to_string(statements) +
             " drawing statements; Free Pascal compiles programs of up to about " +

@@ -21,6 +21,7 @@ struct Prepared {
   std::string version;   // the input's $ACADVER, empty when it has none
   std::string codePage;  // the input's $DWGCODEPAGE
   bool binary = false;
+  double largestMagnitude = 0;  // of the written extents
   Report report;
 };
 

@@ -72,6 +72,16 @@ TEST(Preparation, ValueLinesThatReadLikeKindsNeverReachTheOutput) {
   EXPECT_EQ(prepared.report.written.at("LINE"), 1u);
 }
 
+TEST(Preparation, TheReportWarnsOfWhatFreePascalCannotCompile) {
+  const std::string far = testing::drawingWith(
+      {{0, "LINE"}, {10, "12345678"}, {20, "0"}, {11, "1"}, {21, "1"}});
+  EXPECT_NE(reportText(prepare(far, {})).find("note: coordinates of 10 million or more"),
+            std::string::npos);
+  PrepOptions fit;
+  fit.fit = true;
+  EXPECT_EQ(reportText(prepare(far, fit)).find("note:"), std::string::npos);
+}
+
 TEST(Fit, TheDrawingFillsTheScreenBox) {
   const std::string input = testing::drawingWith(
       {{0, "LINE"}, {10, "-100"}, {20, "-50"}, {11, "900"}, {21, "50"},
