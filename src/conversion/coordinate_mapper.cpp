@@ -3,21 +3,14 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <source_location>
 
 #include "conversion/service_calls.h"
-#include "services/call_site.h"
 #include "services/extended.h"
 #include "services/number_text.h"
 
 namespace quilmar {
 
 namespace {
-
-// Where each value's last narrowing is located. The short roads below raise nothing, so all they
-// have to leave behind is this place, just as the full road leaves it.
-constexpr std::source_location kPlainNarrowing = std::source_location::current();
-constexpr std::source_location kVerticalNarrowing = std::source_location::current();
 
 constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
   std::array<std::uint64_t, 19> powers{};
@@ -142,6 +135,9 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
 
 }  // namespace
 
+// A failure is located by its call's file, line and column (call_site.h), and the reports of
+// earlier builds name the calls below by these lines: their numbering is held here.
+#line 145
 CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {
   // A positive normal scale is scaleSignificand * 2^-scaleShift. From 2^-28 on, a fraction of at
   // least 2^-scaleShift is far more than the 2^-51 relative error of a product below 2^22.
@@ -157,7 +153,7 @@ CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(vertica
 NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
   if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
     if (float whole; plainWhole(number, whole)) {
-      enterCallSite(kPlainNarrowing);
+      // Nothing on the short road can fail, so it calls no service.
       return wholeSlot(whole);
     }
   }
@@ -167,13 +163,13 @@ NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
   // The parsed double is narrowed to single before the floor, so 12.99999999 gives 13.
   const float value = located::toSingle(Extended::fromDouble(located::parseNumber(valueLine)));
-  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value)), kPlainNarrowing));
+  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value))));
 }
 
 NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
   if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
     if (float turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
-      enterCallSite(kVerticalNarrowing);
+      // Nothing on the short road can fail, so it calls no service.
       return wholeSlot(turned);
     }
   }
@@ -184,8 +180,8 @@ NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, fl
   const Extended product =
       Extended::fromSingle(verticalScale_) * Extended::fromDouble(located::parseNumber(valueLine));
   const float floored = located::toSingle(floorWhole(product));
-  return wholeSlot(located::toSingle(Extended::fromSingle(base) - Extended::fromSingle(floored),
-                                     kVerticalNarrowing));
+  const Extended turned = Extended::fromSingle(base) - Extended::fromSingle(floored);
+  return wholeSlot(located::toSingle(turned));
 }
 
 NumberSlot CoordinateMapper::fillValue(float a, float b, float c) const {

@@ -78,18 +78,22 @@ bool isSettingsList(std::string_view text) {
 
 }  // namespace
 
-int deviceOpenFailure(std::string_view name, FileMode mode) {
+Failure deviceOpenFailure(std::string_view name, FileMode mode) {
   const std::string_view word = name.substr(0, 4);
   const std::string_view settings = name.substr(5);
   const bool reading = mode == FileMode::Read;
-  if (sameWord(word, "KYBD")) return reading ? 0 : 54;
-  if (sameWord(word, "SCRN") || sameWord(word, "CONS")) return reading ? 54 : 0;
-  if (sameWord(word, "PIPE")) return 68;
-  if (sameWord(word, "COM1") || sameWord(word, "COM2")) return isSettingsList(settings) ? 0 : 64;
+  if (sameWord(word, "KYBD")) return reading ? Failure::None : Failure::BadFileMode;
+  if (sameWord(word, "SCRN") || sameWord(word, "CONS")) {
+    return reading ? Failure::BadFileMode : Failure::None;
+  }
+  if (sameWord(word, "PIPE")) return Failure::DeviceUnavailable;
+  if (sameWord(word, "COM1") || sameWord(word, "COM2")) {
+    return isSettingsList(settings) ? Failure::None : Failure::BadFileName;
+  }
   // LPT1 to LPT3.
-  if (reading) return 54;
+  if (reading) return Failure::BadFileMode;
   const std::string_view rest = trimmed(settings);
-  return rest.empty() || sameWord(rest, "BIN") ? 0 : 64;
+  return rest.empty() || sameWord(rest, "BIN") ? Failure::None : Failure::BadFileName;
 }
 
 }  // namespace quilmar

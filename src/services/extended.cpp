@@ -11,8 +11,6 @@ namespace quilmar {
 
 namespace {
 
-constexpr int kOverflowFailure = 6;
-
 // A binary floating-point format by the precision of its significand and the range of the
 // exponent of its leading bit for normal numbers; below `minExponent` come the denormals.
 struct BinaryFormat {
@@ -53,7 +51,7 @@ Rounded roundToFormat(UInt128 m, int e, bool sticky, const BinaryFormat& format)
     q >>= 1;
     ++exponent;
   }
-  if (q != 0 && exponent + format.precision - 1 > format.maxExponent) raiseFailure(kOverflowFailure);
+  if (q != 0 && exponent + format.precision - 1 > format.maxExponent) raiseFailure(Failure::Overflow);
   return {static_cast<std::uint64_t>(q), exponent};
 }
 
@@ -187,7 +185,7 @@ Extended Extended::fromDouble(double value) {
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) raiseFailure(kOverflowFailure);
+  if (biased == 0x7FF) raiseFailure(Failure::Overflow);
   if (biased == 0) return packExtended(negative, fraction, -1074, false);
   return packExtended(negative, fraction | (std::uint64_t{1} << 52), biased - 1075, false);
 }
@@ -197,7 +195,7 @@ Extended Extended::fromSingle(float value) {
   const bool negative = (bits >> 31) != 0;
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & ((1u << 23) - 1);
-  if (biased == 0xFF) raiseFailure(kOverflowFailure);
+  if (biased == 0xFF) raiseFailure(Failure::Overflow);
   if (biased == 0) return packExtended(negative, fraction, -149, false);
   return packExtended(negative, fraction | (1u << 23), biased - 150, false);
 }
@@ -280,7 +278,7 @@ Extended operator*(const Extended& a, const Extended& b) {
 
 Extended operator/(const Extended& a, const Extended& b) {
   const bool negative = a.negative() != b.negative();
-  if (b.isZero()) raiseFailure(kOverflowFailure);
+  if (b.isZero()) raiseFailure(Failure::Overflow);
   if (a.isZero()) return Extended::fromParts(negative, 0, 0);
   const Unpacked ua = unpack(a);
   const Unpacked ub = unpack(b);

@@ -28,7 +28,7 @@ bool isRefused(char c) {
 }
 
 [[noreturn]] void badName() {
-  raiseFailure(64);
+  raiseFailure(Failure::BadFileName);
 }
 
 // Collects the components of the completed name. The directory part of the current directory is
@@ -147,17 +147,17 @@ class Completion {
 CompletedName completeName(std::string_view name,
                            const std::optional<std::string>& currentDirectory,
                            WildcardUse wildcards) {
-  if (name.empty()) raiseFailure(52);
+  if (name.empty()) raiseFailure(Failure::BadFileNameOrNumber);
   if (name.size() >= 2 && name[1] == ':') {
     // Drive C is the whole file system; no other drive has a current directory.
-    if (upper(name[0]) != kDrive) raiseFailure(68);
+    if (upper(name[0]) != kDrive) raiseFailure(Failure::DeviceUnavailable);
     name.remove_prefix(2);
   }
   Completion completion(wildcards);
   if (!name.empty() && isSeparator(name.front())) {
     name.remove_prefix(1);
   } else {
-    if (!currentDirectory) raiseFailure(68);
+    if (!currentDirectory) raiseFailure(Failure::DeviceUnavailable);
     completion.keepDirectory(*currentDirectory);
   }
   completion.addTyped(name);

@@ -11,8 +11,6 @@ namespace quilmar {
 
 namespace {
 
-constexpr int kTypeMismatchFailure = 13;
-
 // Only this many characters from the start of a number can belong to it.
 constexpr std::size_t kWindow = 255;
 // 18 decimal digits fit a 63-bit integer: 10^18 < 2^63.
@@ -203,14 +201,14 @@ bool scanPlainDecimal(std::string_view window, DecimalNumber& number) {
 void checkDecimalSuffix(const DecimalNumber& number) {
   if (number.suffix != '%' && number.suffix != '&') return;
   const bool integerLiteral = number.sawDigit && !number.sawPoint && !number.sawExponentLetter;
-  if (!integerLiteral) raiseFailure(kTypeMismatchFailure);
+  if (!integerLiteral) raiseFailure(Failure::TypeMismatch);
   // All digits of an integer literal of up to 18 places are among the first 18 read.
-  if (number.pointPlace > kSignificantDigits) raiseFailure(kTypeMismatchFailure);
+  if (number.pointPlace > kSignificantDigits) raiseFailure(Failure::TypeMismatch);
   const std::uint64_t magnitude =
       number.significant == 0 ? 0
                               : number.leading * kPowersOfTen[number.pointPlace - number.significant];
   const std::uint64_t limit = number.suffix == '%' ? 32767 : 2147483647;
-  if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(kTypeMismatchFailure);
+  if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(Failure::TypeMismatch);
 }
 
 double decimalValue(std::string_view window, bool plainScan) {
@@ -266,7 +264,7 @@ double radixValue(std::string_view text) {
   }
   const char next = pos < window.size() ? window[pos] : '\0';
   if (!sawDigit) {
-    if (next == '%' || next == '&') raiseFailure(kTypeMismatchFailure);
+    if (next == '%' || next == '&') raiseFailure(Failure::TypeMismatch);
     return 0.0;
   }
   std::int64_t value = 0;
@@ -279,8 +277,8 @@ double radixValue(std::string_view text) {
   }
   if (next == '%' || next == '&') {
     const bool writtenFits = capped <= (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
-    if (!writtenFits) raiseFailure(kTypeMismatchFailure);
-    if (next == '%' && (value < -32768 || value > 32767)) raiseFailure(kTypeMismatchFailure);
+    if (!writtenFits) raiseFailure(Failure::TypeMismatch);
+    if (next == '%' && (value < -32768 || value > 32767)) raiseFailure(Failure::TypeMismatch);
   }
   return static_cast<double>(value);
 }

@@ -19,10 +19,6 @@ constexpr int kNullSubstitute = 254;
 constexpr int kEntryColumns = 18;
 // The closing prompt's pause before the type-ahead is dropped.
 constexpr int kClosingPauseMs = 500;
-constexpr int kOutOfStringSpace = 14;
-constexpr int kInputPastEnd = 62;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kFileNotFound = 53;
 
 platform::ScreenSize sizeOf(const platform::Terminal* terminal) {
   return terminal ? terminal->size() : platform::ScreenSize{};
@@ -115,14 +111,14 @@ void ScreenConsole::listFiles(std::string_view pattern) {
   const std::optional<std::string> current = files_.currentDirectory();
   const CompletedName completed =
       completeName(pattern, current, WildcardUse::AllowedInLastName);
-  if (!current) raiseFailure(kDeviceUnavailable);
+  if (!current) raiseFailure(Failure::DeviceUnavailable);
 
   const std::size_t slash = completed.posixPath.rfind('/');
   const std::string directory = slash == 0 ? "/" : completed.posixPath.substr(0, slash);
   const std::string wanted = completed.posixPath.substr(slash + 1);
   const auto entries = files_.listDirectory(directory);
   const auto freeBytes = files_.freeSpace(directory);
-  if (!entries || !freeBytes) raiseFailure(kDeviceUnavailable);
+  if (!entries || !freeBytes) raiseFailure(Failure::DeviceUnavailable);
 
   showBytes(directoryLine(*current));
   show(13);
@@ -137,7 +133,7 @@ void ScreenConsole::listFiles(std::string_view pattern) {
     if (!matchesPattern(entry.name, wanted)) continue;
     matches.push_back(Shown{upperCased(entry.name), entry.isDirectory});
   }
-  if (matches.empty()) raiseFailure(kFileNotFound);
+  if (matches.empty()) raiseFailure(Failure::FileNotFound);
   std::sort(matches.begin(), matches.end(),
             [](const Shown& a, const Shown& b) { return a.name < b.name; });
 
@@ -161,12 +157,12 @@ std::string ScreenConsole::readItem(std::string_view prompt) {
     try {
       item = takeItem(line);
     } catch (const RunFailure& failure) {
-      if (failure.kind() != FailureKind::Numbered || failure.number() != kOutOfStringSpace) throw;
+      if (!failure.is(Failure::OutOfStringSpace)) throw;
       show(13);
-      showBytes(messageText(kOutOfStringSpace));
+      showBytes(messageText(Failure::OutOfStringSpace));
     } catch (const std::bad_alloc&) {
       show(13);
-      showBytes(messageText(kOutOfStringSpace));
+      showBytes(messageText(Failure::OutOfStringSpace));
     }
     if (item) return *std::move(item);
     show(13);
@@ -249,7 +245,7 @@ std::string ScreenConsole::editLine() {
     const int key = nextKey(true);
     if (key == kEndOfInput) {
       typing_ = false;
-      raiseFailure(kInputPastEnd);
+      raiseFailure(Failure::InputPastEndOfFile);
     }
     LineEditor::Result result;
     if (LineEditor::isCharacter(key)) {

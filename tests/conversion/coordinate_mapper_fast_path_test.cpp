@@ -1,6 +1,5 @@
 // The short road of plainValue and verticalValue for plain decimal lines against the full road:
-// the same text, the same single bit for bit, the same failure, and the same call site left
-// behind for a later failure.
+// the same text, the same single bit for bit, and the same failure at the same call site.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +12,6 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/coordinate_mapper.h"
-#include "services/call_site.h"
 #include "services/run_failure.h"
 #include "services/wide_arithmetic.h"
 #include "support/random.h"
@@ -36,15 +34,14 @@ struct Outcome {
 template <typename Map>
 Outcome outcomeOf(Map&& map) {
   Outcome outcome;
-  enterCallSite(std::source_location::current());  // whatever was there before
   try {
     const NumberSlot slot = map();
     outcome.text = slot.text;
     outcome.wholeBits = std::bit_cast<std::uint32_t>(slot.whole);
   } catch (const RunFailure& failure) {
     outcome.failure = failure.number();
+    outcome.site = failure.location().offset;
   }
-  outcome.site = callSiteOffset(detail::gCallSite);
   return outcome;
 }
 
