@@ -1,26 +1,16 @@
 #include "conversion/coordinate_mapper.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "conversion/service_calls.h"
 #include "services/extended.h"
 #include "services/number_text.h"
+#include "services/power_of_ten_table.h"
 
 namespace quilmar {
 
 namespace {
-
-constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
-  std::array<std::uint64_t, 19> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
 
 // Wholes below this are exact in a single, and so are their sums with a base of the same bound.
 constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
@@ -79,7 +69,7 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
 // For the product it is enough to know an interval that holds the exact scale * v and keeps
 // that distance from the wholes, which its first twelve digits give.
 bool plainWhole(const PlainDecimal& number, float& whole) {
-  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(number.fractionDigits)];
+  const std::uint64_t unit = tenToThe(number.fractionDigits);
   const std::uint64_t wholePart = number.digits / unit;
   const std::uint64_t remainder = number.digits % unit;
   if (wholePart >= kWholeBound) return false;
@@ -108,15 +98,15 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
   bool dropped = false;
   if (kept >= kTwelveDigits) {
     int drop = 0;
-    while (kPowersOfTen[static_cast<std::size_t>(drop)] * kTwelveDigits <= kept) ++drop;
+    while (tenToThe(drop) * kTwelveDigits <= kept) ++drop;
     if (drop > fractionDigits) return false;  // far beyond the wholes a single keeps exactly
-    kept /= kPowersOfTen[static_cast<std::size_t>(drop)];
+    kept /= tenToThe(drop);
     fractionDigits -= drop;
     dropped = true;
   }
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
   // digits were dropped. The products stay below 2^64 as kept < 2^40.
-  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t unit = tenToThe(fractionDigits);
   const std::uint64_t low = scaleSignificand * kept / unit;
   const std::uint64_t high = dropped ? scaleSignificand * (kept + 1) / unit : low;
   // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.

@@ -94,9 +94,8 @@ inline Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
     std::uint64_t kept = highHalf(top);
     const std::uint64_t removed = lowHalf(top);
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    const bool roundUp = removed > kHalf || (removed == kHalf && (sticky || (kept & 1) != 0));
     int biased = lead + kExtendedBias;
-    if (roundUp && ++kept == 0) {
+    if (roundsUpToEven(removed, kHalf, (kept & 1) != 0, sticky) && ++kept == 0) {
       kept = kHalf;
       ++biased;
     }
@@ -119,7 +118,7 @@ bool narrowNormal(const Extended& x, std::uint64_t& bits) {
   const std::uint64_t removed = m & ((std::uint64_t{1} << dropped) - 1);
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
   int exponent = lead;
-  if (removed > half || (removed == half && (q & 1) != 0)) {
+  if (roundsUpToEven(removed, half, (q & 1) != 0, false)) {
     if (++q == std::uint64_t{1} << format.precision) {
       q >>= 1;
       ++exponent;
@@ -263,7 +262,7 @@ Extended operator*(const Extended& a, const Extended& b) {
       const std::uint64_t removed = lowHalf(top);
       constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
       int biased = lead + kExtendedBias;
-      if ((removed > kHalf || (removed == kHalf && (kept & 1) != 0)) && ++kept == 0) {
+      if (roundsUpToEven(removed, kHalf, (kept & 1) != 0, false) && ++kept == 0) {
         kept = kHalf;
         ++biased;
       }

@@ -28,28 +28,6 @@ constexpr std::uint64_t kNearOneSignificand = 0xFFFFFFFFFFFFFC66;
 // 10^16 < 2^54.
 constexpr std::uint64_t kTenToSixteen = 10'000'000'000'000'000;
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1,
-    10,
-    100,
-    1'000,
-    10'000,
-    100'000,
-    1'000'000,
-    10'000'000,
-    100'000'000,
-    1'000'000'000,
-    10'000'000'000,
-    100'000'000'000,
-    1'000'000'000'000,
-    10'000'000'000'000,
-    100'000'000'000'000,
-    1'000'000'000'000'000,
-    10'000'000'000'000'000,
-    100'000'000'000'000'000,
-    1'000'000'000'000'000'000,
-};
-
 Extended tableFactor(const PowerOfTen& entry) {
   return Extended::fromParts(false, entry.biasedExponent, entry.significand);
 }
@@ -206,7 +184,7 @@ void checkDecimalSuffix(const DecimalNumber& number) {
   if (number.pointPlace > kSignificantDigits) raiseFailure(Failure::TypeMismatch);
   const std::uint64_t magnitude =
       number.significant == 0 ? 0
-                              : number.leading * kPowersOfTen[number.pointPlace - number.significant];
+                              : number.leading * tenToThe(number.pointPlace - number.significant);
   const std::uint64_t limit = number.suffix == '%' ? 32767 : 2147483647;
   if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(Failure::TypeMismatch);
 }
@@ -217,7 +195,7 @@ double decimalValue(std::string_view window, bool plainScan) {
   checkDecimalSuffix(number);
   if (number.significant == 0) return 0.0;
   // N is filled up with zeros to 18 digits.
-  const std::uint64_t n = number.leading * kPowersOfTen[kSignificantDigits - number.significant];
+  const std::uint64_t n = number.leading * tenToThe(kSignificantDigits - number.significant);
   int power = number.exponent + number.pointPlace - kSignificantDigits;
   if (power < kLowestPower) power = kLowestPower;
   if (power > kHighestPower) power = kHighestPower;
