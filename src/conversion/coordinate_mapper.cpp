@@ -56,7 +56,7 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
   return true;
 }
 
-// Why the short roads give what the full road gives, for a plain decimal v = digits / 10^f:
+// Why the fast paths give what the general path gives, for a plain decimal v = digits / 10^f:
 // - parseNumber forms v in extended with at most three rounded products by correctly rounded
 //   table factors (relative error below 2^-61) and rounds that to double: d = v (1 + e),
 //   |e| < 2^-52. The narrowing to single adds at most 2^-24 relative, so the single s lies
@@ -64,8 +64,8 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
 // - The product with the scale (a single, exact in extended) is rounded once more, by at most
 //   2^-64 relative: p lies within |scale * v| * 2^-51 of the exact scale * v.
 // So a value whose distance from the wholes on either side is larger than that has the floor
-// of the exact value, which integer arithmetic gives; a value too near a whole takes the full
-// road. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
+// of the exact value, which integer arithmetic gives; a value too near a whole takes the general
+// path. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
 // For the product it is enough to know an interval that holds the exact scale * v and keeps
 // that distance from the wholes, which its first twelve digits give.
 bool plainWhole(const PlainDecimal& number, float& whole) {
@@ -143,7 +143,7 @@ CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(vertica
 NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
   if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
     if (float whole; plainWhole(number, whole)) {
-      // Nothing on the short road can fail, so it calls no service.
+      // Nothing on the fast path can fail, so it calls no service.
       return wholeSlot(whole);
     }
   }
@@ -159,7 +159,7 @@ NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const
 NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
   if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
     if (float turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
-      // Nothing on the short road can fail, so it calls no service.
+      // Nothing on the fast path can fail, so it calls no service.
       return wholeSlot(turned);
     }
   }

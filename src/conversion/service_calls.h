@@ -11,7 +11,7 @@
 
 namespace quilmar {
 
-// The conversion's road to the services. Every call knows where in the conversion it was made
+// The conversion's way to the services. Every call knows where in the conversion it was made
 // (the default argument is the caller's own location) and gives that place to a failure that
 // leaves the service (callFrom), so a new call site needs no bookkeeping.
 class ServiceCalls {

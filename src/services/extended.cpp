@@ -106,7 +106,7 @@ inline Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
 
 // Narrowing a normal extended value whose leading bit lies in the normal range of `format`:
 // the significand loses its low 64 - precision bits, rounded to nearest, ties to even, as
-// roundToFormat does for it. Returns false for every other value, which takes the general road.
+// roundToFormat does for it. Returns false for every other value, which takes the general path.
 template <const BinaryFormat& format, int exponentBits>
 bool narrowNormal(const Extended& x, std::uint64_t& bits) {
   const std::uint64_t m = x.significand();

@@ -21,7 +21,7 @@ constexpr int kHighestPower = 314;
 constexpr int kExponentCap = 100000;
 
 // 922 * 2^-64 lifts the scaled value just below half a unit of the 16th digit (0.4998 units),
-// so that the floor of step 6 rounds to nearest.
+// so that the floor that takes the 16 digits rounds to nearest.
 constexpr std::uint64_t kLift = 922;
 // 1 - 922 * 2^-64 = (2^64 - 922) * 2^-64: biased exponent 16382, this significand.
 constexpr std::uint64_t kNearOneSignificand = 0xFFFFFFFFFFFFFC66;
@@ -288,14 +288,14 @@ DigitForm digitForm(float a) {
   form.sign = widened.negative() ? '-' : ' ';
   const Extended magnitude = widened.negative() ? -widened : widened;
 
-  // Step 3: estimate E from the biased exponent and the top 8 bits of the significand; it is
+  // The decimal exponent E, estimated from the biased exponent and the top 8 bits of the significand; it is
   // right or one too small.
   const std::int64_t biased = magnitude.biasedExponent();
   const std::int64_t top = static_cast<std::int64_t>(magnitude.significand() >> 56);
   int exponent = static_cast<int>(
       floorDivide(0x4D10 * biased + 0x4D * (biased / 256) + 0x9A * top - 0x134312F4, 65536));
 
-  // Steps 4 and 5: y = |a| * 10^-E, brought below 1.
+  // y = |a| * 10^-E, brought below 1 (E one up when the estimate was one too small).
   Extended y = scaleByPowerOfTen(magnitude, -exponent);
   const bool nearOneOrAbove = y.biasedExponent() > 16382 ||
                               (y.biasedExponent() == 16382 && y.significand() >= kNearOneSignificand);
@@ -304,12 +304,12 @@ DigitForm digitForm(float a) {
     y = y * tableFactor(kTenToTheMinus[kUnitsStart]);
   }
 
-  // Step 6: D = floor((y + 922 * 2^-64) * 10^16), exactly. y = m * 2^-s with s >= 64, as y < 1.
+  // The 16 digits D = floor((y + 922 * 2^-64) * 10^16), exactly. y = m * 2^-s with s >= 64, as y < 1.
   const int s = 16383 + 63 - y.biasedExponent();
   const UInt128 lifted = static_cast<UInt128>(y.significand()) + (static_cast<UInt128>(kLift) << (s - 64));
   const auto d = static_cast<std::uint64_t>((lifted * kTenToSixteen) >> s);
 
-  // Step 7: the 16 digits without their trailing zeros.
+  // The 16 digits as text, without their trailing zeros.
   // Two independent 8-digit halves convert faster than one chain of 16 divisions.
   char digits[16];
   auto high = static_cast<std::uint32_t>(d / 100'000'000);
@@ -351,7 +351,7 @@ std::string formatSingle(float value) {
   if (value == 0.0f) return " 0";
   // Every value the conversion formats is a whole number, nearly always below 10^7 in size. For
   // those the digit form holds exactly the decimal digits of the number: the extended steps err
-  // by far less than the 0.4998 units that the lift of step 6 leaves on either side, and there
+  // by far less than the 0.4998 units that the lift before the floor leaves on either side, and there
   // are at most seven digits, so nothing is rounded and the fixed form is the digits alone.
   if (value > -1e7f && value < 1e7f) {
     const auto whole = static_cast<std::int32_t>(value);

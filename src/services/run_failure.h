@@ -47,7 +47,7 @@ enum class Failure : std::uint8_t {
 enum class FailureKind { Numbered, Break };
 
 // The one failure type of the program. Nothing catches it but the outermost frame (RunError),
-// the conversion's road to the services, which locates it (call_site.h), and the console input,
+// the conversion's way to the services, which locates it (call_site.h), and the console input,
 // which retries a typed item that cannot be stored.
 class RunFailure {
  public:

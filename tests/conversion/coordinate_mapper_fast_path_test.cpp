@@ -1,4 +1,4 @@
-// The short road of plainValue and verticalValue for plain decimal lines against the full road:
+// The fast path of plainValue and verticalValue for plain decimal lines against the general path:
 // the same text, the same single bit for bit, and the same failure at the same call site.
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ std::vector<std::string> valueLines(float scale) {
   return lines;
 }
 
-TEST(CoordinateMapperFastPath, PlainAndVerticalValuesMatchTheFullRoad) {
+TEST(CoordinateMapperFastPath, PlainAndVerticalValuesMatchTheGeneralPath) {
   const float scales[] = {ConversionRun::kVerticalScale, 1.0f, 0.5f, 3.0f, 0.001f, 1000.0f,
                           0.04f, 0.02f, 0x1p-29f, 5e6f, -0.84f, 0.0f};
   const float bases[] = {CoordinateMapper::kScreenBottom, CoordinateMapper::kTextBaseline, 0.5f,

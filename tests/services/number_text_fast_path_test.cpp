@@ -1,4 +1,4 @@
-// The fast paths of parseNumber and formatSingle against the general ones: the same double, bit
+// The fast paths of parseNumber and formatSingle against the general paths: the same double, bit
 // for bit, or the same failure; the same text.
 #include <gtest/gtest.h>
 
