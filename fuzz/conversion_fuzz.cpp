@@ -9,6 +9,7 @@
 // then the drawing. The drawing is NAME.DXF when the name is a plain one, else PLAN.DXF.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 #include "support/scripted_console.h"
 
 namespace quilmar::fuzz {
@@ -96,25 +98,6 @@ bool isMessage(const std::string& text) {
   return false;
 }
 
-// A report line: a message, " in module QUILMAR  at address " and XXXX:XXXX in upper-case hex.
-// Taken apart by hand: a regular expression recurses once per byte and overflows the stack on
-// the long lines a fuzzed drawing can show.
-bool parseReport(const std::string& line, std::string& message, std::string& address) {
-  static constexpr std::string_view kMiddle = " in module QUILMAR  at address ";
-  constexpr std::size_t kAddress = 9;
-  if (line.size() < kMiddle.size() + kAddress) return false;
-  const std::size_t middle = line.size() - kAddress - kMiddle.size();
-  if (line.compare(middle, kMiddle.size(), kMiddle) != 0) return false;
-  address = line.substr(line.size() - kAddress);
-  for (std::size_t i = 0; i < kAddress; ++i) {
-    const char c = address[i];
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i == 4 ? c != ':' : !hex) return false;
-  }
-  message = line.substr(0, middle);
-  return true;
-}
-
 // The report lines at the end of the output, last first, each as its address.
 std::vector<std::string> trailingReports(const std::string& output) {
   std::vector<std::string> lines = splitLines(output);
@@ -122,11 +105,11 @@ std::vector<std::string> trailingReports(const std::string& output) {
   require(lines.back().empty(), "the output ends with a line end", output);
   lines.pop_back();
   for (;;) {
-    std::string message;
-    std::string address;
-    if (lines.empty() || !parseReport(lines.back(), message, address)) break;
-    require(isMessage(message), "a report names a message of the store", lines.back());
-    addresses.push_back(address);
+    if (lines.empty()) break;
+    const std::optional<ReportLine> report = parseReportLine(lines.back());
+    if (!report) break;
+    require(isMessage(report->message), "a report names a message of the store", lines.back());
+    addresses.push_back(report->address());
     lines.pop_back();
     // Every report starts on a line of its own.
     if (lines.empty() || !lines.back().empty()) break;

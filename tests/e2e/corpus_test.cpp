@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -183,9 +184,8 @@ TEST_P(CorpusDrawing, ConvertsAsTheReadingRulesSay) {
     EXPECT_TRUE(result.output.ends_with(" \r\nTHE END\r\n")) << result.output.substr(0, 2000);
     EXPECT_TRUE(program.ends_with("\r\nend.\r\n \r\n"));
   } else {
-    EXPECT_NE(result.output.find("\r\n" + expected.failure + " in module QUILMAR  at address "),
-              std::string::npos)
-        << expected.failure;
+    EXPECT_EQ(lastReportLine(result.output).value_or(ReportLine{}).message, expected.failure)
+        << result.output.substr(0, 2000);
     EXPECT_EQ(program.find("end."), std::string::npos);
   }
   int fills = 0;

@@ -3,7 +3,6 @@
 // closes the channels.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "conversion/conversion_run.h"
@@ -12,6 +11,7 @@
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
@@ -43,8 +43,6 @@ int runProgram(FakeFileSystem& files, ScriptedConsole& scripted) {
   });
 }
 
-const std::regex kReport("([A-Za-z/ -]+) in module QUILMAR  at address ([0-9A-F]{4}:[0-9A-F]{4})");
-
 TEST(FailureEnd, SecondFailureWhileClosingIsReportedAtTheSameAddress) {
   const struct {
     bool failingWrite;
@@ -71,9 +69,8 @@ TEST(FailureEnd, SecondFailureWhileClosingIsReportedAtTheSameAddress) {
     std::vector<std::pair<std::string, std::string>> reports;
     int prompts = 0;
     for (int row = 1; row <= 25; ++row) {
-      std::smatch match;
       const std::string text = scripted.row(row);
-      if (std::regex_match(text, match, kReport)) reports.emplace_back(match[1], match[2]);
+      if (auto report = parseReportLine(text)) reports.emplace_back(report->message, report->address());
       if (text == "Hit any key to return to system") ++prompts;
     }
     ASSERT_EQ(reports.size(), 2u) << scripted.screenText();
@@ -115,10 +112,10 @@ TEST(FailureEnd, DiskFullLeavesWholeLinesOnly) {
     ScriptedConsole scripted(files, redirected);
     EXPECT_EQ(runProgram(files, scripted), 0);
 
-    EXPECT_TRUE(std::regex_search(scripted.output(),
-                                  std::regex("\r\n\r\nDisk full in module QUILMAR  at address "
-                                             "[0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
-        << scripted.output();
+    const auto report = finalReport(scripted.output());
+    ASSERT_TRUE(report) << scripted.output();
+    EXPECT_EQ(report->message, "Disk full");
+    EXPECT_TRUE(scripted.output().substr(0, report->start).ends_with("\r\n\r\n"));
     const std::string program = files.contents("/WORK/PLAN.PAS");
     const std::size_t kept = program.size();
     // Blocks before the lost one, cut back to the last line end in them.

@@ -16,15 +16,14 @@ struct ReportLine {
   std::string message;  // "Disk full"
   std::string area;     // four upper-case hex digits; may change from run to run
   std::string offset;   // four upper-case hex digits; fixed per call site
+  std::size_t start = 0;  // where the line starts in the text it was found in
   std::string address() const { return area + ":" + offset; }
 };
 
-// `line` (without its line end; blanks after the address allowed, as on a screen row) as a
-// report line, or nothing when it is not one.
+// `line` (without its line end) as a report line, or nothing when it is not one.
 inline std::optional<ReportLine> parseReportLine(std::string_view line) {
   static constexpr std::string_view kMiddle = " in module QUILMAR  at address ";
   constexpr std::size_t kAddress = 9;  // AAAA:OOOO
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   if (line.size() < kMiddle.size() + kAddress) return std::nullopt;
   const std::size_t middle = line.size() - kAddress - kMiddle.size();
   if (line.substr(middle, kMiddle.size()) != kMiddle) return std::nullopt;
@@ -35,19 +34,35 @@ inline std::optional<ReportLine> parseReportLine(std::string_view line) {
     if (i == 4 ? c != ':' : !hex) return std::nullopt;
   }
   return ReportLine{std::string(line.substr(0, middle)), std::string(address.substr(0, 4)),
-                    std::string(address.substr(5))};
+                    std::string(address.substr(5)), 0};
 }
 
 // Every report line of `text`, in order; lines end at CR or LF.
 inline std::vector<ReportLine> reportLines(std::string_view text) {
   std::vector<ReportLine> reports;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    if (auto report = parseReportLine(text.substr(0, end))) reports.push_back(*std::move(report));
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    const std::size_t length = end == std::string_view::npos ? text.size() - start : end - start;
+    if (auto report = parseReportLine(text.substr(start, length))) {
+      report->start = start;
+      reports.push_back(*std::move(report));
+    }
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    start = end + 1;
   }
   return reports;
+}
+
+// The report that ends `output`, its line ended by CR LF as the program writes it; nothing when
+// the output ends otherwise.
+inline std::optional<ReportLine> finalReport(std::string_view output) {
+  if (!output.ends_with("\r\n")) return std::nullopt;
+  output.remove_suffix(2);
+  const std::size_t lineEnd = output.find_last_of("\r\n");
+  const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  auto report = parseReportLine(output.substr(start));
+  if (report) report->start = start;
+  return report;
 }
 
 inline std::optional<ReportLine> lastReportLine(std::string_view text) {
