@@ -275,10 +275,11 @@ Extended scaleByPowerOfTen(const Extended& x, int p) {
   const int units = magnitude & 7;
   const int eights = (magnitude >> 3) & 7;
   const int sixtyFours = magnitude >> 6;
+  auto factor = [&table](int index) { return tableFactor(table[static_cast<std::size_t>(index)]); };
   Extended y = x;
-  if (units != 0) y = y * tableFactor(table[kUnitsStart + units - 1]);
-  if (eights != 0) y = y * tableFactor(table[kEightsStart + eights - 1]);
-  if (sixtyFours != 0) y = y * tableFactor(table[kSixtyFoursStart + sixtyFours - 1]);
+  if (units != 0) y = y * factor(kUnitsStart + units - 1);
+  if (eights != 0) y = y * factor(kEightsStart + eights - 1);
+  if (sixtyFours != 0) y = y * factor(kSixtyFoursStart + sixtyFours - 1);
   return y;
 }
 

@@ -121,7 +121,7 @@ std::vector<std::string> valueLines(float scale) {
       const UInt128 inverse = static_cast<UInt128>((x0 % static_cast<Int128>(modulus) +
                                                      static_cast<Int128>(modulus)) %
                                                     static_cast<Int128>(modulus));
-      for (std::uint64_t r : {1, 2, 3, 1000}) {
+      for (std::uint64_t r : {1u, 2u, 3u, 1000u}) {
         for (bool below : {false, true}) {
           const UInt128 target = below ? modulus - r : r;
           UInt128 n = target * inverse % modulus;

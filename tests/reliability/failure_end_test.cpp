@@ -119,7 +119,7 @@ TEST(FailureEnd, DiskFullLeavesWholeLinesOnly) {
     const std::string program = files.contents("/WORK/PLAN.PAS");
     const std::size_t kept = program.size();
     // Blocks before the lost one, cut back to the last line end in them.
-    const std::size_t taken = (c.call - 1) * kBlockSize + (c.partly ? 300 : 0);
+    const std::size_t taken = static_cast<std::size_t>(c.call - 1) * kBlockSize + (c.partly ? 300 : 0);
     EXPECT_LE(kept, taken);
     EXPECT_GT(kept + 40, taken);  // no more than the part of one statement is given up
     ASSERT_TRUE(program.ends_with(");\r\n")) << program;
