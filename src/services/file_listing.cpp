@@ -1,9 +1,19 @@
 #include "services/file_listing.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "services/file_name.h"
+#include "services/run_failure.h"
+
 namespace quilmar {
 
 namespace {
 
+constexpr int kEntryColumns = 18;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kFileNotFound = 53;
 constexpr std::size_t kNameColumns = 8;
 constexpr std::size_t kExtensionColumns = 4;  // with the dot
 
@@ -73,6 +83,47 @@ std::string directoryLine(std::string_view posixDirectory) {
   }
   if (line.size() > 3 && line.back() == '\\') line.pop_back();
   return line;
+}
+
+void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleOutput& output,
+                 int columns) {
+  const std::optional<std::string> current = files.currentDirectory();
+  const CompletedName completed =
+      completeName(pattern, current, WildcardUse::AllowedInLastName);
+  if (!current) raiseFailure(kDeviceUnavailable);
+
+  const std::size_t slash = completed.posixPath.rfind('/');
+  const std::string directory = slash == 0 ? "/" : completed.posixPath.substr(0, slash);
+  const std::string wanted = completed.posixPath.substr(slash + 1);
+  const auto entries = files.listDirectory(directory);
+  const auto freeBytes = files.freeSpace(directory);
+  if (!entries || !freeBytes) raiseFailure(kDeviceUnavailable);
+
+  output.showBytes(directoryLine(*current));
+  output.showByte(13);
+
+  struct Shown {
+    std::string name;
+    bool isDirectory;
+  };
+  std::vector<Shown> matches;
+  for (const platform::DirectoryEntry& entry : *entries) {
+    if (entry.isHidden || entry.name.empty() || entry.name[0] == '.') continue;
+    if (!matchesPattern(entry.name, wanted)) continue;
+    matches.push_back(Shown{upperCased(entry.name), entry.isDirectory});
+  }
+  if (matches.empty()) raiseFailure(kFileNotFound);
+  std::sort(matches.begin(), matches.end(),
+            [](const Shown& a, const Shown& b) { return a.name < b.name; });
+
+  for (const Shown& match : matches) {
+    output.showBytes(listingEntry(match.name, match.isDirectory));
+    if ((output.column() - 1) + kEntryColumns >= columns) output.showByte(13);
+  }
+  output.showByte(13);
+  output.showFitted(" " + std::to_string(*freeBytes) + " ", columns);
+  output.showBytes("Bytes free");
+  output.showByte(13);
 }
 
 }  // namespace quilmar

@@ -3,9 +3,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "services/console_output.h"
+
 namespace quilmar {
 
-// The pieces of the drawing listing, on a file system without drive letters.
+// The drawing listing, on a file system without drive letters: the current directory as drive
+// C:, the entries matching `pattern` (hidden ones and those starting with a dot left out) upper-
+// cased and sorted, as many to a row of `columns` as fit, and the free space. May raise 53
+// (nothing matches), 64 or 68 (no current directory, or it cannot be listed).
+void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleOutput& output,
+                 int columns);
+
+// The pieces of the listing.
 
 // Whether `name` matches the wildcard `pattern`, letters of either case alike. Name and pattern
 // are split at their last dot; in each part "*" matches the rest of it and "?" one byte (or
