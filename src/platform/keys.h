@@ -38,10 +38,7 @@ inline constexpr int kFunctionKeys = 12;
 inline constexpr int kAltA = 1200;
 inline constexpr int kAlt0 = 1230;
 
-// F1 to F12 alone, and any of them with a modifier.
-inline constexpr bool isPlainFunctionKey(int code) {
-  return code >= kF1 && code < kF1 + kFunctionKeys;
-}
+// F1 to F12 with a modifier.
 inline constexpr bool isModifiedFunctionKey(int code) {
   for (int first : {kShiftF1, kCtrlF1, kAltF1}) {
     if (code >= first && code < first + kFunctionKeys) return true;

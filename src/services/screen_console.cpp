@@ -95,10 +95,6 @@ std::string ScreenConsole::readItem(std::string_view prompt) {
     std::optional<std::string> item;
     try {
       item = takeItem(line);
-    } catch (const RunFailure& failure) {
-      if (failure.kind() != FailureKind::Numbered || failure.number() != kOutOfStringSpace) throw;
-      output_->showByte(13);
-      output_->showBytes(messageText(kOutOfStringSpace));
     } catch (const std::bad_alloc&) {
       output_->showByte(13);
       output_->showBytes(messageText(kOutOfStringSpace));
