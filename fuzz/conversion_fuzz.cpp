@@ -15,6 +15,7 @@
 
 #include "fuzz_check.h"
 #include "run_converter.h"
+#include "services/ascii_case.h"
 #include "services/console.h"
 #include "services/run_failure.h"
 #include "support/fake_file_system.h"
@@ -67,13 +68,6 @@ bool isPlainName(std::string_view name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 std::vector<std::string> splitLines(const std::string& bytes) {
@@ -210,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string drawing = input.rest();
 
   const Trouble trouble = static_cast<Trouble>(troubleByte % 6);
-  const std::string stem = isPlainName(typed) ? upper(typed) : "PLAN";
+  const std::string stem = isPlainName(typed) ? upperCased(typed) : "PLAN";
   const std::string drawingPath = "/WORK/" + stem + ".DXF";
   FakeFileSystem files;
   files.setCurrentDirectory("/WORK");

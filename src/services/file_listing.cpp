@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "services/ascii_case.h"
 #include "services/file_name.h"
 #include "services/run_failure.h"
 
@@ -29,8 +30,6 @@ Parts split(std::string_view name) {
   return Parts{name.substr(0, dot), name.substr(dot + 1), true};
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool matchesPart(std::string_view text, std::string_view pattern) {
   std::size_t at = 0;
   for (char wanted : pattern) {
@@ -39,7 +38,7 @@ bool matchesPart(std::string_view text, std::string_view pattern) {
       if (at < text.size()) ++at;
       continue;
     }
-    if (at == text.size() || upper(text[at]) != upper(wanted)) return false;
+    if (at == text.size() || upperAscii(text[at]) != upperAscii(wanted)) return false;
     ++at;
   }
   return at == text.size();
@@ -51,12 +50,6 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   const Parts text = split(name);
   const Parts wanted = split(pattern);
   return matchesPart(text.base, wanted.base) && matchesPart(text.extension, wanted.extension);
-}
-
-std::string upperCased(std::string_view name) {
-  std::string result(name);
-  for (char& c : result) c = upper(c);
-  return result;
 }
 
 std::string listingEntry(std::string_view name, bool isDirectory) {

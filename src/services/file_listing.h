@@ -22,9 +22,6 @@ void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleO
 // nothing at the part's end). A pattern without a dot matches names without an extension.
 bool matchesPattern(std::string_view name, std::string_view pattern);
 
-// ASCII letters upper-cased, every other byte kept.
-std::string upperCased(std::string_view name);
-
 // One entry in its 18 columns: name part padded to 8, dot and extension padded to 4 (4 blanks
 // without an extension), then "<DIR> " or 6 blanks. Longer parts are shown whole.
 std::string listingEntry(std::string_view name, bool isDirectory);
