@@ -51,7 +51,8 @@ class ScreenConsole : public Console {
   void present();
 
   std::string editLine();
-  // The next key, waiting for it; a key already there, or nothing.
+  // The key held back, else the next key of the key side: waiting for it, or only one that is
+  // already there (nothing when none is). KeySource::kEndOfInput once no key can come.
   int nextKey();
   std::optional<int> peekKey();
   void placeLine(const LineEditor& editor);
