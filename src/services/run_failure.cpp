@@ -35,11 +35,11 @@ std::uint16_t callSiteOffset(const std::source_location& site) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-Location RunFailure::location() const { return Location{runArea(), offset_}; }
+Location RunFailure::location() const { return hasSite_ ? location_ : Location{runArea(), 0}; }
 
 void RunFailure::locateAt(const std::source_location& site) {
   if (hasSite_) return;
-  offset_ = callSiteOffset(site);
+  location_ = Location{runArea(), callSiteOffset(site)};
   hasSite_ = true;
 }
 

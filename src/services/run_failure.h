@@ -52,6 +52,9 @@ enum class FailureKind { Numbered, Break };
 class RunFailure {
  public:
   RunFailure(FailureKind kind, std::uint8_t number) : kind_(kind), number_(number) {}
+  // A failure that has its place already.
+  RunFailure(FailureKind kind, std::uint8_t number, Location location)
+      : kind_(kind), number_(number), location_(location), hasSite_(true) {}
 
   FailureKind kind() const { return kind_; }
   std::uint8_t number() const { return number_; }
@@ -68,7 +71,7 @@ class RunFailure {
  private:
   FailureKind kind_;
   std::uint8_t number_;
-  std::uint16_t offset_ = 0;
+  Location location_;
   bool hasSite_ = false;
 };
 

@@ -5,10 +5,7 @@
 
 #include <string>
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
-#include "services/run_error.h"
-#include "services/text_file.h"
+#include "run_converter.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
 #include "support/report_line.h"
@@ -35,12 +32,7 @@ std::string pointStatements(int count) {
 
 // The whole program, PLAN typed; returns the exit status.
 int runProgram(FakeFileSystem& files, ScriptedConsole& scripted) {
-  TextFile text(files);
-  RunError frame(scripted.console(), text);
-  return frame.execute([&] {
-    ServiceCalls calls(text, scripted.console());
-    ConversionRun(calls).run();
-  });
+  return runConverter(files, scripted.console()).exitStatus;
 }
 
 TEST(FailureEnd, SecondFailureWhileClosingIsReportedAtTheSameAddress) {
