@@ -50,13 +50,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quilmar)
 set(CPACK_PACKAGE_VENDOR "The quilmar authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts DXF drawings into Pascal programs that redraw them")
-set(CPACK_PACKAGE_DESCRIPTION
-    "quilmar reads a two-dimensional drawing in ASCII DXF and writes the source of a Pascal "
-    "program that redraws it through a Graph unit. Its console, file and number behaviour is "
-    "that of a DOS-era tool, byte for byte. The package holds Graph and Crt units for Free "
-    "Pascal on Linux, which draw in an X11 window, and quilmar-preview, which saves what a "
-    "generated program draws as a PNG picture without a screen.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION [[
+quilmar reads a two-dimensional drawing in ASCII DXF and writes the source of
+a Pascal program that redraws it through a Graph unit. Its console, file and
+number behaviour is that of a DOS-era tool, byte for byte.
+The package holds Graph and Crt units for Free Pascal on Linux, which draw in
+an X11 window, and quilmar-preview, which saves what a generated program
+draws as a PNG picture without a screen.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
