@@ -71,7 +71,7 @@ TEST_F(CommandLine, AnyOtherArgumentIsRefusedWithOneLine) {
       {{"--help", "PLAN"}, "PLAN"},
       {{"--versions"}, "--versions"},
       // An argument cannot send control sequences to the terminal.
-      {{"\x1b[2J\x1b" "c"}, "\\x1b[2J\\x1bc"},
+      {{"\x1b[2J\x1b[H"}, "\\x1b[2J\\x1b[H"},
       {{"caf\xc3\xa9"}, "caf\\xc3\\xa9"},
   };
   for (const auto& [arguments, shown] : cases) {
@@ -90,10 +90,11 @@ TEST(CommandLineInATerminal, LeavesTheScreenAndTheModesAlone) {
   TempFolder folder;
   TempFolder sockets;
   const std::string quilmar = shellQuoted(QUILMAR_BINARY);
-  TmuxSession pane(sockets.path(), folder.path(),
-                   "echo SHOWN BEFORE; stty -g > before; " + quilmar + " --version; echo \"version $?\"; " +
-                       quilmar + " --help > help; echo \"help $?\"; " + quilmar +
-                       " --colour; echo \"refused $?\"; stty -g > after; echo ENDED; exec sleep 600");
+  TmuxSession pane(
+      sockets.path(), folder.path(),
+      "echo SHOWN BEFORE; stty -g > before; " + quilmar + " --version; echo \"version $?\"; " +
+          quilmar + " --help > help; echo \"help $?\"; " + quilmar +
+          " --colour; echo \"refused $?\"; stty -g > after; echo ENDED; exec sleep 600");
   ASSERT_TRUE(pane.waitForText("ENDED")) << pane.screen();
   const std::vector<std::string> rows = pane.rows();
   const std::vector<std::string> expected = {
