@@ -13,13 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
 #include "fuzz_check.h"
+#include "run_converter.h"
+#include "services/ascii_case.h"
 #include "services/console.h"
-#include "services/run_error.h"
 #include "services/run_failure.h"
-#include "services/text_file.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
 #include "support/scripted_console.h"
@@ -70,13 +68,6 @@ bool isPlainName(std::string_view name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 std::vector<std::string> splitLines(const std::string& bytes) {
@@ -213,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string drawing = input.rest();
 
   const Trouble trouble = static_cast<Trouble>(troubleByte % 6);
-  const std::string stem = isPlainName(typed) ? upper(typed) : "PLAN";
+  const std::string stem = isPlainName(typed) ? upperCased(typed) : "PLAN";
   const std::string drawingPath = "/WORK/" + stem + ".DXF";
   FakeFileSystem files;
   files.setCurrentDirectory("/WORK");
@@ -246,22 +237,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.inputIsTerminal = false;
   options.outputIsTerminal = false;
   options.input = typed + "\r";
-  TextFile text(files);
   ScriptedConsole scripted(files, options);
   NotingConsole console(scripted.console());
-  RunError frame(console, text);
-  const int status = frame.execute([&] {
-    ServiceCalls calls(text, console);
-    ConversionRun(calls).run();
-  });
+  const RunOutcome outcome = runConverter(files, console);
 
-  require(status == 0, "the exit status is 0");
+  require(outcome.exitStatus == 0, "the exit status is 0");
   require(files.openHandles() == 0, "every handle is closed at the end");
   const std::string& output = scripted.output();
-  const bool normalEnd = frame.endCause() == RunError::EndCause::Normal;
+  const bool normalEnd = outcome.endCause == RunError::EndCause::Normal;
   // A byte 3 in the typed input is the interrupt key: "*Break*" right after the typed text, no
   // line end, no report, and nothing opened yet.
-  if (frame.endCause() == RunError::EndCause::Break) {
+  if (outcome.endCause == RunError::EndCause::Break) {
     require(typed.find('\x03') != std::string::npos, "only the interrupt key breaks", output);
     require(output.size() >= 7 && output.compare(output.size() - 7, 7, "*Break*") == 0,
             "a break ends the output with \"*Break*\"", output);

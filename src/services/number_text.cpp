@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "services/ascii_case.h"
 #include "services/number_text_steps.h"
 #include "services/power_of_ten_table.h"
 #include "services/run_failure.h"
@@ -60,7 +61,6 @@ Extended tableFactor(const PowerOfTen& entry) {
 bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads a decimal number inside its window, passing over inner blanks.
 class DecimalScanner {
@@ -132,7 +132,7 @@ DecimalNumber scanDecimal(std::string_view window) {
       break;
     }
   }
-  if (!endsHere && (upper(c) == 'E' || upper(c) == 'D')) {
+  if (!endsHere && (upperAscii(c) == 'E' || upperAscii(c) == 'D')) {
     scanner.take();
     number.sawExponentLetter = true;
     bool negativeExponent = false;
@@ -231,10 +231,10 @@ double decimalValue(std::string_view window, bool plainScan) {
 // "&H" and "&O" numbers, and "&" followed by anything else as octal. `text` starts after "&".
 double radixValue(std::string_view text) {
   unsigned base = 8;
-  if (!text.empty() && upper(text[0]) == 'H') {
+  if (!text.empty() && upperAscii(text[0]) == 'H') {
     base = 16;
     text.remove_prefix(1);
-  } else if (!text.empty() && upper(text[0]) == 'O') {
+  } else if (!text.empty() && upperAscii(text[0]) == 'O') {
     text.remove_prefix(1);
   }
   const std::string_view window = text.substr(0, kWindow);
@@ -250,7 +250,7 @@ double radixValue(std::string_view text) {
   constexpr std::uint64_t kCap = std::uint64_t{1} << 40;
   bool sawDigit = false;
   for (; pos < window.size(); ++pos) {
-    const char c = upper(window[pos]);
+    const char c = upperAscii(window[pos]);
     unsigned digit = 0;
     if (isDigit(c)) {
       digit = static_cast<unsigned>(c - '0');

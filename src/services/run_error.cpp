@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "platform/signal_guard.h"
 #include "services/call_site.h"
 
 namespace quilmar {
@@ -21,8 +20,6 @@ void appendHex4(std::string& out, std::uint16_t value) {
 }  // namespace
 
 int RunError::execute(const std::function<void()>& job) noexcept {
-  // Ctrl-C acts only as the key 3 of the name input; a reader gone from a pipe is a device fault.
-  platform::SignalGuard signals;
   try {
     try {
       job();

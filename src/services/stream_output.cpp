@@ -64,6 +64,16 @@ void StreamOutput::showBytes(std::string_view bytes) {
 
 void StreamOutput::writeRaw(std::string_view bytes) { append(bytes); }
 
+void StreamOutput::echoLine(std::string_view line) {
+  showBytes(line);
+  showByte(13);
+}
+
+void StreamOutput::writeDirect(std::string_view bytes) {
+  writeRaw(bytes);
+  flush();
+}
+
 void StreamOutput::flush() {
   if (block_.empty()) return;
   streams_.write(block_);

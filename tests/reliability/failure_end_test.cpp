@@ -6,10 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
-#include "services/run_error.h"
-#include "services/text_file.h"
+#include "run_converter.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
 #include "support/scripted_console.h"
@@ -35,12 +32,7 @@ std::string pointStatements(int count) {
 
 // The whole program, PLAN typed; returns the exit status.
 int runProgram(FakeFileSystem& files, ScriptedConsole& scripted) {
-  TextFile text(files);
-  RunError frame(scripted.console(), text);
-  return frame.execute([&] {
-    ServiceCalls calls(text, scripted.console());
-    ConversionRun(calls).run();
-  });
+  return runConverter(files, scripted.console()).exitStatus;
 }
 
 const std::regex kReport("([A-Za-z/ -]+) in module QUILMAR  at address ([0-9A-F]{4}:[0-9A-F]{4})");
