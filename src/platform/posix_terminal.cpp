@@ -40,6 +40,7 @@ void restoreModes() {
   if (!gRawActive) return;
   gRawActive = 0;
   if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
+  TerminalOutput::writePendingFromSignal();
   if (gResetFd >= 0) {
     [[maybe_unused]] ssize_t ignored = ::write(gResetFd, kSignalReset, sizeof kSignalReset - 1);
   }
@@ -56,16 +57,16 @@ void onTerminatingSignal(int signal) {
 
 void onExit() { restoreModes(); }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (fd >= 0 && !bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+void appendNumber(TerminalOutput& out, int value) {
+  char digits[12];
+  int length = 0;
+  unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  while (length > 0) out.append(digits[--length]);
 }
-
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 ScreenSize querySize(int fd) {
   winsize size{};
@@ -95,7 +96,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::onDescriptor(int fd) {
 
 PosixTerminal::PosixTerminal(int outputFd, int inputFd, int ownedFd)
     : outputFd_(outputFd), inputFd_(inputFd), ownedFd_(ownedFd),
-      size_(querySize(outputFd >= 0 ? outputFd : inputFd)) {
+      size_(querySize(outputFd >= 0 ? outputFd : inputFd)), output_(outputFd) {
   inputClosed_ = inputFd_ < 0;
 }
 
@@ -137,9 +138,9 @@ void PosixTerminal::begin() {
     ::tcsetattr(control, TCSANOW, &modes);
   }
   if (outputFd_ >= 0) {
-    batch_ += "\x1b[1;";
-    appendNumber(batch_, size_.rows - 1);
-    batch_ += "r\x1b[?25l";
+    output_.append("\x1b[1;");
+    appendNumber(output_, size_.rows - 1);
+    output_.append("r\x1b[?25l");
     cursorVisible_ = false;
     row_ = column_ = 0;
     flush();
@@ -151,10 +152,10 @@ void PosixTerminal::end(int row, int column) noexcept {
   begun_ = false;
   try {
     if (outputFd_ >= 0) {
-      batch_ += "\x1b[r";
+      output_.append("\x1b[r");
       row_ = column_ = 0;
       moveTo(row, column);
-      batch_ += "\x1b[0 q\x1b[?25h";
+      output_.append("\x1b[0 q\x1b[?25h");
       flush();
     }
   } catch (...) {
@@ -170,18 +171,22 @@ void PosixTerminal::end(int row, int column) noexcept {
 
 void PosixTerminal::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
-  batch_ += "\x1b[";
-  appendNumber(batch_, row);
-  batch_.push_back(';');
-  appendNumber(batch_, column);
-  batch_.push_back('H');
+  if (row == row_ && column == 1 && column_ > 0) {
+    output_.append('\r');
+  } else {
+    output_.append("\x1b[");
+    appendNumber(output_, row);
+    output_.append(';');
+    appendNumber(output_, column);
+    output_.append('H');
+  }
   row_ = row;
   column_ = column;
 }
 
 void PosixTerminal::hideForDrawing() {
   if (cursorVisible_) {
-    batch_ += "\x1b[?25l";
+    output_.append("\x1b[?25l");
     cursorVisible_ = false;
   }
 }
@@ -190,7 +195,24 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   hideForDrawing();
   moveTo(row, column);
-  for (char byte : bytes) batch_ += cp437Glyph(static_cast<unsigned char>(byte));
+  // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
+  char run[512];
+  std::size_t used = 0;
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (used + 4 > sizeof run) {
+      output_.append(std::string_view(run, used));
+      used = 0;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+      run[used++] = byte;
+    } else {
+      const std::string_view glyph = cp437Glyph(code);
+      glyph.copy(run + used, glyph.size());
+      used += glyph.size();
+    }
+  }
+  output_.append(std::string_view(run, used));
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;
@@ -199,39 +221,38 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
 void PosixTerminal::clearRow(int row) {
   hideForDrawing();
   moveTo(row, 1);
-  batch_ += "\x1b[2K";
+  output_.append("\x1b[2K");
 }
 
 void PosixTerminal::scrollTextArea(int count) {
   if (count <= 0) return;
   hideForDrawing();
-  moveTo(size_.rows - 1, 1);
-  for (int i = 0; i < count; ++i) batch_ += "\x1b" "D";
+  // An index on the region's bottom row scrolls from any column.
+  if (row_ != size_.rows - 1) moveTo(size_.rows - 1, 1);
+  for (int i = 0; i < count; ++i) output_.append("\x1b" "D");
 }
 
-void PosixTerminal::bell() { batch_.push_back('\a'); }
+void PosixTerminal::bell() { output_.append('\a'); }
 
 void PosixTerminal::showCursor(int row, int column, CursorShape shape) {
   moveTo(row, column);
   if (shape != shape_) {
-    batch_ += shape == CursorShape::Underline ? "\x1b[3 q"
+    output_.append(shape == CursorShape::Underline ? "\x1b[3 q"
               : shape == CursorShape::Block   ? "\x1b[1 q"
-                                              : "\x1b[0 q";
+                                              : "\x1b[0 q");
     shape_ = shape;
   }
   if (!cursorVisible_) {
-    batch_ += "\x1b[?25h";
+    output_.append("\x1b[?25h");
     cursorVisible_ = true;
   }
 }
 
 void PosixTerminal::hideCursor() { hideForDrawing(); }
 
-void PosixTerminal::flush() {
-  if (batch_.empty()) return;
-  writeAll(outputFd_, batch_);
-  batch_.clear();
-}
+void PosixTerminal::flush() { output_.flush(); }
+
+void PosixTerminal::flushSoon() { output_.flushSoon(); }
 
 bool PosixTerminal::receive(int waitMs) {
   pollfd ready{inputFd_, POLLIN, 0};

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal_output.h"
 #include "platform/terminal.h"
 
 namespace quilmar::platform {
 
 // A VT/xterm-compatible terminal through termios. Every sequence it writes:
 //   ESC [ t ; b r    scrolling region (DECSTBM) set to the text area; ESC [ r resets it
-//   ESC [ r ; c H    cursor to row r, column c (CUP)
+//   ESC [ r ; c H    cursor to row r, column c (CUP); CR for column 1 of the same row
 //   ESC [ 2 K        blank the row (EL)
 //   ESC D            index: at the region's bottom row the text area moves up one row (IND)
 //   ESC [ ? 25 l/h   hide / show the cursor (DECTCEM)
@@ -42,6 +43,7 @@ class PosixTerminal final : public Terminal {
   void showCursor(int row, int column, CursorShape shape) override;
   void hideCursor() override;
   void flush() override;
+  void flushSoon() override;
   std::optional<int> readKey(int timeoutMs) override;
   bool inputClosed() const override { return inputClosed_; }
   void discardTypeAhead() override;
@@ -60,7 +62,7 @@ class PosixTerminal final : public Terminal {
   ScreenSize size_;
   bool begun_ = false;
 
-  std::string batch_;
+  TerminalOutput output_;
   int row_ = 0;  // where the terminal's cursor stands; 0 when not known
   int column_ = 0;
   bool cursorVisible_ = true;

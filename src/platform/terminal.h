@@ -14,7 +14,8 @@ enum class CursorShape { Default, Underline, Block };
 
 // The user's text terminal: a grid of cells with a scrolling text area over all rows but the
 // last, and a keyboard that gives decoded keys (keys.h). Drawing calls are collected and sent
-// by flush() as one batch. Rows and columns count from 1.
+// in batches: at once by flush(), within a short while by flushSoon(). Rows and columns count
+// from 1.
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -38,6 +39,8 @@ class Terminal {
   virtual void showCursor(int row, int column, CursorShape shape) = 0;
   virtual void hideCursor() = 0;
   virtual void flush() = 0;
+  // The batch may wait a little (at most about 30 ms) to go out with what follows.
+  virtual void flushSoon() { flush(); }
 
   // The next key, waiting at most `timeoutMs` milliseconds (0: only a key already there;
   // negative: as long as it takes). Nothing after the time, or when the input has closed.

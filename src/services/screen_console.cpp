@@ -66,6 +66,12 @@ void ScreenConsole::present() {
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
+  terminal_->flushSoon();
+}
+
+void ScreenConsole::presentNow() {
+  present();
+  if (mirror_) terminal_->flush();
 }
 
 int ScreenConsole::column() const {
@@ -85,7 +91,7 @@ void ScreenConsole::showBytes(std::string_view bytes) {
     stream_.showBytes(bytes);
     return;
   }
-  for (char byte : bytes) show(static_cast<unsigned char>(byte));
+  screen_.showBytes(bytes);
 }
 
 void ScreenConsole::showFitted(std::string_view text) {
@@ -244,7 +250,7 @@ std::string ScreenConsole::editLine() {
   typing_ = true;
   for (;;) {
     if (shownOnScreen) placeLine(editor);
-    present();
+    presentNow();
     stream_.flush();
     const int key = nextKey(true);
     if (key == kEndOfInput) {
@@ -300,8 +306,8 @@ std::string ScreenConsole::editLine() {
 
 void ScreenConsole::writeDirect(std::string_view bytes) {
   if (outputIsConsole_) {
-    Presenting presenting(*this);
     for (char byte : bytes) screen_.showTeletypeByte(static_cast<unsigned char>(byte));
+    presentNow();
   } else {
     stream_.writeRaw(bytes);
     stream_.flush();
@@ -314,7 +320,7 @@ void ScreenConsole::discardTypeAhead() {
 }
 
 void ScreenConsole::awaitKeyPress() {
-  present();
+  presentNow();
   stream_.flush();
   if (!terminal_ || !inputIsConsole_) return;
   terminal_->pause(kClosingPauseMs);

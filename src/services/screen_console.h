@@ -49,7 +49,9 @@ class ScreenConsole : public Console {
   void showBytes(std::string_view bytes);
   void showFitted(std::string_view text);
   int column() const;
+  // Brings the terminal up to date: within a short while, or at once (before a wait).
   void present();
+  void presentNow();
 
   std::string editLine();
   // The next key: a decoded terminal key, or a byte of the redirected input (0 taken as 254).
