@@ -134,8 +134,14 @@ void PosixTerminal::begin() {
       std::atexit(onExit);
     }
     gRawActive = 1;
-    // TCSANOW keeps the keys typed before the program started.
+    // TCSANOW keeps the keys typed before the program started. The normal mode made their
+    // Enter an LF: it is taken back when they are read.
     ::tcsetattr(control, TCSANOW, &modes);
+    int waiting = 0;
+    if ((gSavedModes.c_iflag & ICRNL) && control == inputFd_ &&
+        ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
+      typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
+    }
   }
   if (outputFd_ >= 0) {
     output_.append("\x1b[1;");
@@ -270,8 +276,11 @@ bool PosixTerminal::receive(int waitMs) {
     inputClosed_ = true;
     return false;
   }
+  for (ssize_t i = 0; i < got && typedBeforeRawMode_ > 0; ++i, --typedBeforeRawMode_) {
+    if (bytes[i] == '\n') bytes[i] = '\r';
+  }
   std::vector<int> decoded;
-  for (ssize_t i = 0; i < got; ++i) decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), decoded);
   keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   lastByte_ = std::chrono::steady_clock::now();
   return true;
@@ -313,6 +322,7 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
 
 void PosixTerminal::discardTypeAhead() {
   if (inputFd_ >= 0) ::tcflush(inputFd_, TCIFLUSH);
+  typedBeforeRawMode_ = 0;
   decoder_.reset();
   keys_.clear();
 }

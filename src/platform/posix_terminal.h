@@ -68,6 +68,8 @@ class PosixTerminal final : public Terminal {
   bool cursorVisible_ = true;
   CursorShape shape_ = CursorShape::Default;
 
+  // Bytes that were waiting when raw mode began, translated by the normal mode (CR to LF).
+  std::size_t typedBeforeRawMode_ = 0;
   KeyDecoder decoder_;
   std::deque<int> keys_;
   std::chrono::steady_clock::time_point lastByte_;
