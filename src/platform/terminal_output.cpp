@@ -11,6 +11,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/retry_on_interrupt.h"
+
 namespace quilmar::platform {
 
 namespace {
@@ -42,8 +44,7 @@ int timerSignal() { return SIGRTMIN; }
 
 void writeAll(int fd, const char* bytes, std::size_t size) noexcept {
   while (fd >= 0 && size > 0) {
-    const ssize_t put = ::write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes, size); });
     if (put <= 0) return;
     bytes += put;
     size -= static_cast<std::size_t>(put);

@@ -42,8 +42,6 @@ class Screen {
   void showTeletypeByte(unsigned char byte);
   // Cursor to column 1 of the next row; on row H-1 the text area scrolls up instead.
   void endOfLine();
-  // The byte's symbol at the cursor, after the pending wrap; the cursor moves on.
-  void putSymbol(unsigned char byte);
   // The bytes by the byte table, as showByte one at a time.
   void showBytes(std::string_view bytes);
   // Text area blank, row H redrawn, cursor to row 1, column 1.
@@ -95,6 +93,8 @@ class Screen {
     if (changedRows_.first == 0 || row < changedRows_.first) changedRows_.first = row;
     if (row > changedRows_.last) changedRows_.last = row;
   }
+  // The byte's symbol at the cursor, after the pending wrap; the cursor moves on.
+  void putSymbol(unsigned char byte);
   void drawFunctionKeyLine();
 
   int columns_;
