@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/terminal_signals.h"
 
 namespace quilmar::platform {
 
@@ -21,41 +20,6 @@ namespace {
 // A lone ESC is the Esc key when no further byte follows within this time.
 constexpr int kEscapeWaitMs = 50;
 constexpr ScreenSize kFallbackSize{80, 25};
-
-// Given back by a signal handler, where the cursor position is not known: the cursor is kept
-// where it stands while the scrolling region (whose reset homes the cursor) is reset.
-constexpr char kSignalReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q" "\x1b[?25h";
-
-// What the signal handlers and the exit handler need, set up before raw mode is switched on.
-volatile std::sig_atomic_t gRawActive = 0;
-int gControlFd = -1;
-int gResetFd = -1;
-termios gSavedModes{};
-struct sigaction gPreviousTerm {};
-struct sigaction gPreviousHup {};
-bool gExitHandlerSet = false;
-
-// Async-signal-safe: only tcsetattr and write.
-void restoreModes() {
-  if (!gRawActive) return;
-  gRawActive = 0;
-  if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
-  TerminalOutput::writePendingFromSignal();
-  if (gResetFd >= 0) {
-    [[maybe_unused]] ssize_t ignored = ::write(gResetFd, kSignalReset, sizeof kSignalReset - 1);
-  }
-}
-
-void onTerminatingSignal(int signal) {
-  restoreModes();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  ::raise(signal);  // delivered with its default action once this handler returns
-}
-
-void onExit() { restoreModes(); }
 
 void appendNumber(TerminalOutput& out, int value) {
   char digits[12];
@@ -111,11 +75,9 @@ void PosixTerminal::begin() {
   const int control = inputFd_ >= 0 ? inputFd_ : outputFd_;
   termios modes{};
   if (::tcgetattr(control, &modes) == 0) {
-    gSavedModes = modes;
+    savedModes_ = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
-    gControlFd = control;
-    gResetFd = outputFd_;
     // Enter gives 13 and Ctrl-J 10; Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes.
     modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -124,21 +86,13 @@ void PosixTerminal::begin() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
 
-    struct sigaction handler {};
-    handler.sa_handler = onTerminatingSignal;
-    sigemptyset(&handler.sa_mask);
-    ::sigaction(SIGTERM, &handler, &gPreviousTerm);
-    ::sigaction(SIGHUP, &handler, &gPreviousHup);
-    if (!gExitHandlerSet) {
-      gExitHandlerSet = true;
-      std::atexit(onExit);
-    }
-    gRawActive = 1;
+    TerminalSignals::install(control, outputFd_, savedModes_, modes, size_.rows);
+    modesTaken_ = true;
     // TCSANOW keeps the keys typed before the program started. The normal mode made their
     // Enter an LF: it is taken back when they are read.
     ::tcsetattr(control, TCSANOW, &modes);
     int waiting = 0;
-    if ((gSavedModes.c_iflag & ICRNL) && control == inputFd_ &&
+    if ((savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
         ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
       typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
     }
@@ -167,12 +121,22 @@ void PosixTerminal::end(int row, int column) noexcept {
   } catch (...) {
     // Out of memory for a few bytes: the signal form below still gives the modes back.
   }
-  if (gRawActive) {
-    gRawActive = 0;
-    if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
-    ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
-    ::sigaction(SIGHUP, &gPreviousHup, nullptr);
+  if (modesTaken_) {
+    modesTaken_ = false;
+    ::tcsetattr(inputFd_ >= 0 ? inputFd_ : outputFd_, TCSANOW, &savedModes_);
+    TerminalSignals::uninstall();
   }
+}
+
+void PosixTerminal::setFreshRow(int row) { TerminalSignals::setFreshRow(row); }
+
+bool PosixTerminal::takeResumed() {
+  if (!TerminalSignals::takeResumed()) return false;
+  // Taken again with the cursor homed, hidden and in its usual shape.
+  row_ = column_ = 0;
+  cursorVisible_ = false;
+  shape_ = CursorShape::Default;
+  return true;
 }
 
 void PosixTerminal::moveTo(int row, int column) {
@@ -298,6 +262,7 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
       return key;
     }
     if (inputClosed_) return std::nullopt;
+    if (onResume_ && takeResumed()) onResume_();
     const auto now = Clock::now();
     int wait = -1;
     if (timeoutMs >= 0) {

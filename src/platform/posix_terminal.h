@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <termios.h>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal_output.h"
@@ -18,7 +21,6 @@ namespace quilmar::platform {
 //   ESC D            index: at the region's bottom row the text area moves up one row (IND)
 //   ESC [ ? 25 l/h   hide / show the cursor (DECTCEM)
 //   ESC [ n SP q     cursor shape (DECSCUSR): 3 blinking underline, 1 blinking block, 0 default
-//   ESC 7, ESC 8     save / restore the cursor (DECSC/DECRC), around the reset on a signal
 //   BEL              the bell
 //   UTF-8 text       each cell's code-page 437 symbol; no other byte ever goes out.
 class PosixTerminal final : public Terminal {
@@ -47,6 +49,9 @@ class PosixTerminal final : public Terminal {
   std::optional<int> readKey(int timeoutMs) override;
   bool inputClosed() const override { return inputClosed_; }
   void discardTypeAhead() override;
+  void setFreshRow(int row) override;
+  bool takeResumed() override;
+  void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
 
  private:
@@ -61,6 +66,9 @@ class PosixTerminal final : public Terminal {
   int ownedFd_;  // /dev/tty when it was opened, else -1
   ScreenSize size_;
   bool begun_ = false;
+  bool modesTaken_ = false;
+  termios savedModes_{};
+  std::function<void()> onResume_;
 
   TerminalOutput output_;
   int row_ = 0;  // where the terminal's cursor stands; 0 when not known

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,7 +26,8 @@ class Terminal {
 
   // Raw keyboard (byte by byte, no echo, no signal keys), the text area as the scrolling
   // region, the cursor hidden. end() gives all of it back, the cursor visible at (row, column)
-  // in its default shape, and flushes; it is also done at exit and on SIGTERM or SIGHUP.
+  // in its default shape, and flushes; it is also done at exit and on signals that end or
+  // stop the program.
   virtual void begin() = 0;
   virtual void end(int row, int column) noexcept = 0;
 
@@ -51,6 +53,14 @@ class Terminal {
   virtual void discardTypeAhead() = 0;
   // Lets `milliseconds` pass without reading anything.
   virtual void pause(int milliseconds) = 0;
+
+  // Where a fresh row starts below everything shown: a signal from outside that ends or stops
+  // the program leaves the cursor there.
+  virtual void setFreshRow(int /*row*/) {}
+  // True once after the program was stopped and continued: what the terminal showed is lost.
+  virtual bool takeResumed() { return false; }
+  // Called when that happens while readKey waits.
+  virtual void setResumeHandler(std::function<void()> /*handler*/) {}
 };
 
 }  // namespace quilmar::platform

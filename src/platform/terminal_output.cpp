@@ -186,8 +186,8 @@ void TerminalOutput::flushSoon() {
   }
 }
 
-void TerminalOutput::writePendingFromSignal() noexcept {
-  if (!gActive || gPending.writing) return;
+void TerminalOutput::writePendingFromSignal(bool evenWhileBusy) noexcept {
+  if (!gActive || gPending.writing || (gPending.busy && !evenWhileBusy)) return;
   writeOut();
 }
 

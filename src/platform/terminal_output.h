@@ -26,8 +26,9 @@ class TerminalOutput {
   void flush();
   void flushSoon();
 
-  // Async-signal-safe: the bytes held by the active output, unless a write of them is under way.
-  static void writePendingFromSignal() noexcept;
+  // Async-signal-safe: the bytes held by the active output, unless a write of them is under
+  // way, or (unless `evenWhileBusy`) the program is adding to them.
+  static void writePendingFromSignal(bool evenWhileBusy) noexcept;
 
  private:
   int fd_;

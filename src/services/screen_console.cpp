@@ -51,6 +51,11 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
   if (terminal_) {
     terminal_->begin();
     mirror_.emplace(screen_, *terminal_);
+    // Continued after a stop: the terminal was someone else's meanwhile.
+    terminal_->setResumeHandler([this] {
+      mirror_->redrawAll();
+      presentNow();
+    });
   }
 }
 
@@ -58,10 +63,28 @@ ScreenConsole::~ScreenConsole() { restoreScreen(); }
 
 void ScreenConsole::present() {
   if (!mirror_) return;
+  if (terminal_->takeResumed()) mirror_->redrawAll();
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
+  terminal_->setFreshRow(freshRow());
   terminal_->flushSoon();
+}
+
+int ScreenConsole::freshRow() const {
+  int row = screen_.cursorRow();
+  int column = screen_.cursorColumn();
+  if (typing_) {
+    // Past the end of the line being typed, which may run on below the cursor.
+    int endRow = 0;
+    int endColumn = 0;
+    lineCell(lineShown_, endRow, endColumn);
+    if (endRow > row || (endRow == row && endColumn > column)) {
+      row = endRow;
+      column = endColumn;
+    }
+  }
+  return std::min(column == 1 ? row : row + 1, screen_.rows());
 }
 
 void ScreenConsole::presentNow() {
@@ -239,6 +262,8 @@ void ScreenConsole::restoreScreen() noexcept {
   try {
     // A function-key line switched on while typing goes; nothing else on the screen changes.
     if (screen_.functionKeyLine()) screen_.setFunctionKeyLine(false);
+    // The shell's prompt starts on a row of its own.
+    if (mirror_ && screen_.cursorColumn() != 1) screen_.endOfLine();
     present();
   } catch (...) {
   }
