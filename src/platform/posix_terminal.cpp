@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/decimal_text.h"
 #include "platform/terminal_signals.h"
 
 namespace quilmar::platform {
@@ -21,16 +22,7 @@ namespace {
 constexpr int kEscapeWaitMs = 50;
 constexpr ScreenSize kFallbackSize{80, 25};
 
-void appendNumber(TerminalOutput& out, int value) {
-  char digits[12];
-  int length = 0;
-  unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
-  do {
-    digits[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  while (length > 0) out.append(digits[--length]);
-}
+void appendNumber(TerminalOutput& out, int value) { out.append(DecimalText(value).view()); }
 
 ScreenSize querySize(int fd) {
   winsize size{};

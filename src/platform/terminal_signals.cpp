@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/decimal_text.h"
 #include "platform/retry_on_interrupt.h"
 #include "platform/terminal_output.h"
 
@@ -42,19 +44,13 @@ alignas(16) char gAlternateStack[kAlternateStackBytes];
 struct Sequence {
   char bytes[64];
   int size = 0;
-  void add(const char* text) {
-    while (*text && size < static_cast<int>(sizeof bytes)) bytes[size++] = *text++;
+  void add(std::string_view text) {
+    for (char c : text) {
+      if (size == static_cast<int>(sizeof bytes)) return;
+      bytes[size++] = c;
+    }
   }
-  void add(int number) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = number < 0 ? 0u : static_cast<unsigned>(number);
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude > 0);
-    while (count > 0 && size < static_cast<int>(sizeof bytes)) bytes[size++] = digits[--count];
-  }
+  void add(int number) { add(DecimalText(number).view()); }
   void writeTo(int fd) const {
     const char* next = bytes;
     std::size_t left = static_cast<std::size_t>(size);

@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "e2e/program_runner.h"
@@ -42,21 +41,8 @@ class TerminalSignal : public ::testing::Test {
     ASSERT_TRUE(pane_->waitForText(kPrompt + typed)) << pane_->screen();
   }
 
-  std::string fileText(const std::string& name) {
-    std::ifstream in(folder_.path() / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string fileText(const std::string& name) { return readFile(folder_.path() / name); }
   std::string paneModes() { return toolOutput({"stty", "-g", "-F", pane_->format("#{pane_tty}")}); }
-  int programPid() {
-    const int shell = std::stoi(pane_->format("#{pane_pid}"));
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
-                           "/children");
-    int pid = 0;
-    children >> pid;
-    return pid;
-  }
   void expectHandedBack() {
     ASSERT_TRUE(pane_->waitForText("ENDED")) << pane_->screen();
     EXPECT_FALSE(fileText("before").empty());
@@ -77,7 +63,7 @@ TEST_P(EndingSignal, HandsTheTerminalBackAndEndsByTheSignal) {
   pane_->sendKeys({"C-t"});  // the function-key line on row H
   ASSERT_TRUE(pane_->waitFor([](const auto& rows) { return rows[24].rfind("1       2", 0) == 0; }))
       << pane_->screen();
-  const int pid = programPid();
+  const int pid = pane_->programPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, GetParam()), 0);
   ASSERT_NO_FATAL_FAILURE(expectHandedBack());
@@ -99,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Every, EndingSignal,
 TEST_F(TerminalSignal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   ASSERT_NO_FATAL_FAILURE(startAndType("PL"));
   const std::string raw = paneModes();
-  const int pid = programPid();
+  const int pid = pane_->programPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTSTP), 0);
   ASSERT_TRUE(pane_->waitFor([&](const auto&) { return paneModes() == fileText("before"); }))

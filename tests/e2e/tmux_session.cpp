@@ -145,6 +145,14 @@ std::vector<std::string> TmuxSession::rows() {
   return lines;
 }
 
+int TmuxSession::programPid() {
+  const std::string shell = format("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
+
 std::string TmuxSession::format(const std::string& format) {
   std::string value = tmux({"display-message", "-p", "-t", "0", format});
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
