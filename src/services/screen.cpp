@@ -50,15 +50,16 @@ void Screen::markAllChanged() {
 }
 
 std::string Screen::rowText(int row) const {
-  const auto first = cells_.begin() + (row - 1) * columns_;
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
   return std::string(first, first + columns_);
 }
 
 void Screen::scrollUp() {
   if (watcher_) watcher_->beforeScroll();
-  const auto textCells = static_cast<std::ptrdiff_t>(textRows()) * columns_;
-  std::copy(cells_.begin() + columns_, cells_.begin() + textCells, cells_.begin());
-  std::fill(cells_.begin() + textCells - columns_, cells_.begin() + textCells, kBlank);
+  // Row 1 goes; kept where it was, it comes back blank as the last row of the text area.
+  const auto leaving = cells_.begin() + static_cast<std::ptrdiff_t>(index(1, 1));
+  std::fill(leaving, leaving + columns_, kBlank);
+  topRow_ = topRow_ + 1 == textRows() ? 0 : topRow_ + 1;
   // What changed moves up with the rows; the row coming in is as blank as a scrolled terminal
   // makes it.
   const auto textChanged = changed_.begin() + textRows();
@@ -171,6 +172,7 @@ void Screen::showTeletypeByte(unsigned char byte) {
 void Screen::clear() {
   if (watcher_) watcher_->beforeClear();
   std::fill(cells_.begin(), cells_.end(), kBlank);
+  topRow_ = 0;
   std::fill(changed_.begin(), changed_.end(), Changed{});
   changedRows_ = Changed{};
   if (functionKeyLine_) drawFunctionKeyLine();

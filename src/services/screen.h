@@ -82,8 +82,14 @@ class Screen {
   int takeBells();
 
  private:
+  // The text area's rows are kept as a ring, so that a scroll moves no cells; row H comes last.
+  int storedRow(int row) const {
+    if (row == rows_) return row - 1;
+    const int stored = row - 1 + topRow_;
+    return stored >= rows_ - 1 ? stored - (rows_ - 1) : stored;
+  }
   std::size_t index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+    return static_cast<std::size_t>(storedRow(row) * columns_ + (column - 1));
   }
   void markChanged(int row, int column) { markChanged(row, column, column); }
   void markChanged(int row, int first, int last) {
@@ -100,6 +106,7 @@ class Screen {
   int columns_;
   int rows_;
   std::vector<unsigned char> cells_;
+  int topRow_ = 0;  // where row 1 is kept
   std::vector<Changed> changed_;
   Changed changedRows_;
   ScrollWatcher* watcher_ = nullptr;
