@@ -1,5 +1,6 @@
 #include "platform/posix_standard_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/retry_on_interrupt.h"
@@ -15,6 +16,12 @@ std::optional<unsigned char> PosixStandardStreams::readByte() {
   const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, &byte, 1); });
   if (got == 1) return byte;
   return std::nullopt;
+}
+
+bool PosixStandardStreams::inputWaiting() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  // A failing poll cannot tell: the read that follows will.
+  return ::poll(&ready, 1, 0) != 0;
 }
 
 void PosixStandardStreams::write(std::string_view bytes) {
