@@ -1,19 +1,19 @@
 #include "services/name_lookup.h"
 
 #include <optional>
+#include <vector>
+
+#include "services/ascii_case.h"
+#include "services/short_alias.h"
 
 namespace quilmar {
 
 namespace {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lower(a[k]) != lower(b[k])) return false;
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
   }
   return true;
 }
@@ -30,7 +30,14 @@ std::optional<std::string> findEntry(platform::FileSystem& files, const std::str
       best = entry.name;
     }
   }
-  return best;
+  if (best || component.find('~') == std::string_view::npos) return best;
+  // The short alias of a name that a short name cannot hold.
+  std::vector<std::string> names;
+  for (const platform::DirectoryEntry& entry : *entries) names.push_back(entry.name);
+  for (const auto& [name, alias] : shortAliases(names)) {
+    if (alias == component) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quilmar::e2e {
 
@@ -10,12 +11,15 @@ inline const std::filesystem::path kExamples =
 
 struct ProgramResult {
   std::string output;   // everything written to standard output
+  std::string errors;   // everything written to standard error
   int exitStatus = -1;  // -1 when it did not exit normally
 };
 
-// Runs the built quilmar in `folder` with `input` as its standard input and standard output
-// captured, in a session of its own, so it has no terminal at all. Killed after 60 seconds.
-ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input);
+// Runs the built quilmar with `arguments` in `folder` with `input` as its standard input and
+// standard output and error captured, in a session of its own, so it has no terminal at all.
+// Killed after 60 seconds.
+ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input,
+                         const std::vector<std::string>& arguments = {});
 
 // A fresh empty folder under TMPDIR, removed with its contents when the object goes.
 class TempFolder {

@@ -102,7 +102,8 @@ void TmuxSession::sendText(const std::string& text) {
 
 void TmuxSession::sendBytes(const std::string& bytes) {
   std::vector<std::string> arguments{"send-keys", "-t", "0", "-H"};
-  for (unsigned char byte : bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     static const char kHex[] = "0123456789abcdef";
     arguments.push_back(std::string{kHex[byte >> 4], kHex[byte & 15]});
   }
@@ -115,8 +116,9 @@ std::string TmuxSession::screen() {
   return text;
 }
 
-std::vector<std::string> TmuxSession::rows() {
-  const std::string text = tmux({"capture-pane", "-p", "-t", "0"});
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -127,9 +129,28 @@ std::vector<std::string> TmuxSession::rows() {
     lines.push_back(line);
     start = end + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxSession::history() {
+  return linesOf(tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}));
+}
+
+std::vector<std::string> TmuxSession::rows() {
+  std::vector<std::string> lines = linesOf(tmux({"capture-pane", "-p", "-t", "0"}));
   const std::size_t height = static_cast<std::size_t>(std::stoi(format("#{pane_height}")));
   lines.resize(std::max(lines.size(), height));
   return lines;
+}
+
+int TmuxSession::programPid() {
+  const std::string shell = format("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
 }
 
 std::string TmuxSession::format(const std::string& format) {

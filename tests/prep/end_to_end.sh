@@ -7,6 +7,8 @@
 # drawing itself.
 #
 #   end_to_end.sh QUILMAR_PREP QUILMAR SOURCE_DIR CORPUS_DIR
+# CORPUS_DIR may be empty or missing: examples/ is checked, and the script exits with 77
+# (skipped), or fails under QUILMAR_REQUIRE_CORPUS=1 (as in CI).
 set -euo pipefail
 export LC_ALL=C  # drawing texts hold bytes of code page 437
 prep=${1:?usage: $0 QUILMAR_PREP QUILMAR SOURCE_DIR CORPUS_DIR}
@@ -14,8 +16,8 @@ quilmar=${2:?}
 [[ $prep == /* ]] || prep=$PWD/$prep
 [[ $quilmar == /* ]] || quilmar=$PWD/$quilmar
 top=$(cd "${3:?}" && pwd)
-corpus=${4:?}
-[[ -d $corpus ]] && corpus=$(cd "$corpus" && pwd)
+corpus=${4-}
+[[ -n $corpus && -d $corpus ]] && corpus=$(cd "$corpus" && pwd)
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -74,7 +76,7 @@ unfaithful() {
 }
 
 drawings=("$top"/examples/*.DXF)
-if [[ -d $corpus ]]; then
+if [[ -n $corpus && -d $corpus ]]; then
   for drawing in "$corpus"/*.dxf; do drawings+=("$drawing"); done
 else
   echo "--   no corpus at $corpus: only examples/ is checked"
@@ -139,6 +141,15 @@ for drawing in "${drawings[@]}"; do
   fi
 done
 ((compared > 0)) || fail "no drawing was compared with --no-explode"
+if [[ -z $corpus || ! -d $corpus ]] && ((failures == 0)); then
+  echo "$programs programs compiled and checked; $compared drawings give the same statements with --no-explode"
+  if [[ ${QUILMAR_REQUIRE_CORPUS:-} == 1 ]]; then
+    echo "FAIL: no corpus at '$corpus', and QUILMAR_REQUIRE_CORPUS=1"
+    exit 1
+  fi
+  echo "SKIPPED: no corpus (set QUILMAR_CORPUS_DIR when configuring to check its drawings)"
+  exit 77
+fi
 echo "$programs programs compiled and checked; $compared drawings give the same statements with --no-explode"
 if ((failures)); then
   echo "$failures check(s) failed"

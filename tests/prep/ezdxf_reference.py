@@ -14,8 +14,9 @@ script prints what it measured either way.
 
     ezdxf_reference.py QUILMAR_PREP DRAWING_OR_FOLDER...
 
-A folder stands for the drawings in it (*.dxf, any case); a folder that does not exist is
-reported and passed over (the corpus is optional).
+A folder stands for the drawings in it (*.dxf, any case). --corpus FOLDER names the optional
+corpus: when it is empty or missing, the other drawings are checked and the script exits with
+77 (skipped), or fails under QUILMAR_REQUIRE_CORPUS=1 (as in CI).
 """
 import math
 import os
@@ -232,11 +233,24 @@ def binary_round_trip(filename, prep):
         return prepared(ascii_copy, prep), prepared(binary_copy, prep)
 
 
+SKIPPED = 77
+
+
 def main():
     prep = sys.argv[1]
+    arguments = sys.argv[2:]
+    corpus_missing = False
+    if "--corpus" in arguments:
+        at = arguments.index("--corpus")
+        corpus = arguments[at + 1] if at + 1 < len(arguments) else ""
+        del arguments[at:at + 2]
+        if corpus and os.path.isdir(corpus):
+            arguments.append(corpus)
+        else:
+            corpus_missing = True
     failures = 0
     compared = 0
-    for filename in drawings(sys.argv[2:]):
+    for filename in drawings(arguments):
         name = os.path.basename(filename)
         try:
             ref = reference(filename)
@@ -282,6 +296,12 @@ def main():
         print("%d drawing(s) disagree with ezdxf, %d compared" % (failures, compared))
         return 1
     print("all drawings agree with ezdxf or are explained")
+    if corpus_missing:
+        if os.environ.get("QUILMAR_REQUIRE_CORPUS") == "1":
+            print("FAIL: no corpus, and QUILMAR_REQUIRE_CORPUS=1")
+            return 1
+        print("SKIPPED: no corpus (set QUILMAR_CORPUS_DIR when configuring to check its drawings)")
+        return SKIPPED
     return 0
 
 
