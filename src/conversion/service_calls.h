@@ -48,6 +48,9 @@ class ServiceCalls {
   void showLine(std::string_view text, Site at = Site::current()) {
     callFrom(at, [&] { console_.showLine(text); });
   }
+  void showLine(PrintableText line, Site at = Site::current()) {
+    callFrom(at, [&] { console_.showPrintableLine(line); });
+  }
   std::string readItem(std::string_view prompt, Site at = Site::current()) {
     return callFrom(at, [&] { return console_.readItem(prompt); });
   }

@@ -62,6 +62,15 @@ void StreamOutput::showBytes(std::string_view bytes) {
   }
 }
 
+void StreamOutput::showPrintableLine(std::string_view text, int columns) {
+  if (column_ != 1) {
+    ConsoleOutput::showPrintableLine(text, columns);
+    return;
+  }
+  block_.append(text).append("\r\n", 2);
+  if (block_.size() >= kBlockSize) flush();
+}
+
 void StreamOutput::writeRaw(std::string_view bytes) { append(bytes); }
 
 void StreamOutput::echoLine(std::string_view line) {

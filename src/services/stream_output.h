@@ -21,6 +21,9 @@ class StreamOutput final : public ConsoleOutput {
   void showByte(unsigned char byte) override;
   // The same for every byte in turn.
   void showBytes(std::string_view bytes) override;
+  // From column 1 a text without a byte below 32 and its line end go out as they are: nothing
+  // to fit, nothing to scan, and the column is 1 again.
+  void showPrintableLine(std::string_view text, int columns) override;
   // Bytes as they are, after everything before them; the column is left alone.
   void writeRaw(std::string_view bytes);
   int column() const override { return column_; }
