@@ -52,19 +52,19 @@ void ConversionRun::run() {
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
     const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
-    if (kind == "LINE") {
+    if (kind == kLineName) {
       reader.readLineEntity();
-    } else if (kind == "CIRCLE") {
+    } else if (kind == kCircleName) {
       reader.readCircleEntity();
-    } else if (kind == "ARC") {
+    } else if (kind == kArcName) {
       reader.readArcEntity();
-    } else if (kind == "TEXT") {
+    } else if (kind == kTextName) {
       reader.readTextEntity();
-    } else if (kind == "SOLID") {
+    } else if (kind == kSolidName) {
       reader.readSolidEntity();
-    } else if (kind == "POINT") {
+    } else if (kind == kPointName) {
       reader.readPointEntity();
-    } else if (kind == "EOF") {
+    } else if (kind == kEndName) {
       break;
     }
   }
