@@ -63,21 +63,20 @@ class TextFile {
   // next operation on the channel. Any other line is put together in `pieces`, whose storage is
   // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
   std::string_view readLine(int channel, std::string& pieces) {
-    if (std::string_view line; quickLine(channel, line)) return line;
+    if (std::string_view line; readCommonLine(channel, line)) return line;
     return readLineInPieces(channel, pieces);
   }
   void writeLine(int channel, std::string_view text) {
-    if (!quickWrite(channel, text)) writeLineInPieces(channel, text);
+    if (!writeCommonLine(channel, text)) writeLineInPieces(channel, text);
   }
   void close(int channel);
   void closeAll();
 
- private:
-  struct Impl;
-
+  // The quick roads of readLine and writeLine, which never fail: false leaves everything as it
+  // was, for readLine or writeLine to do the whole work.
   // The common line of a disk file: bytes without 0, 10 or 13, then 13 and 10, all in the block
   // at hand. It is what the line rules make of the same bytes, and it stays where it is.
-  bool quickLine(int channel, std::string_view& line) {
+  bool readCommonLine(int channel, std::string_view& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
@@ -97,10 +96,8 @@ class TextFile {
     line = {open->block.data() + begin, stop - begin};
     return true;
   }
-  static constexpr std::uint16_t kLineEndPair =
-      std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
   // A line with its 13 10 that fits the rest of a disk file's block.
-  bool quickWrite(int channel, std::string_view text) {
+  bool writeCommonLine(int channel, std::string_view text) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = writing_[static_cast<std::size_t>(channel)];
     if (text.size() + 2 > kBlockSize - open->count) return false;
@@ -114,6 +111,14 @@ class TextFile {
     }
     return true;
   }
+
+ private:
+  struct Impl;
+
+  // 13 then 10, as two bytes in memory read as one number.
+  static constexpr std::uint16_t kLineEndPair =
+      std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+
   std::string_view readLineInPieces(int channel, std::string& pieces);
   void writeLineInPieces(int channel, std::string_view text);
 
