@@ -3,10 +3,27 @@
 // line end, a 0 is dropped, and a 26 ends the data. Lines are only counted, not kept.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
+#include <unistd.h>
+
 namespace bench {
+
+// The block of a disk file, as the converter reads it.
+inline constexpr std::size_t kBlockSize = 512;
+
+// The next block of `fd` into `block`, followed by a 0 as LineSplitter::feed wants: the count of
+// bytes read, 0 at the end, or -1 on an error (errno says which).
+inline ssize_t readBlock(int fd, unsigned char (&block)[kBlockSize + 1]) {
+  for (;;) {
+    const ssize_t n = ::read(fd, block, kBlockSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n >= 0) block[n] = 0;
+    return n;
+  }
+}
 
 class LineSplitter {
  public:

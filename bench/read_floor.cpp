@@ -6,7 +6,6 @@
 // Reads FILE with read() calls of 512 bytes and splits the bytes into lines by the rules of a
 // disk file (line_splitter.h). The lines are only counted, not kept or compared; the count goes
 // to standard output at the end, so the splitting cannot be optimised away.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,10 +13,6 @@
 #include <unistd.h>
 
 #include "line_splitter.h"
-
-namespace {
-constexpr std::size_t kBlockSize = 512;
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,16 +25,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::LineSplitter splitter;
-  unsigned char block[kBlockSize + 1];
-  for (;;) {
-    ssize_t n = ::read(fd, block, kBlockSize);
-    if (n < 0 && errno == EINTR) continue;
+  unsigned char block[bench::kBlockSize + 1];
+  for (ssize_t n; (n = bench::readBlock(fd, block)) != 0;) {
     if (n < 0) {
       std::perror(argv[1]);
       return 1;
     }
-    if (n == 0) break;
-    block[n] = 0;
     if (!splitter.feed(block, static_cast<std::size_t>(n))) break;
   }
   ::close(fd);

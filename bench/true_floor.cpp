@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr std::size_t kDiskBlock = 512;
 constexpr std::size_t kStreamBlock = 64 * 1024;
 
 // What the outputs are made of: drawing statements, one after another.
@@ -125,22 +124,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   static const Filler filler;
-  PacedOutput programOut(program, programBytes, kDiskBlock, argv[2]);
+  PacedOutput programOut(program, programBytes, bench::kBlockSize, argv[2]);
   PacedOutput streamOut(STDOUT_FILENO, streamBytes, kStreamBlock, "standard output");
   const auto whole = static_cast<std::uint64_t>(about.st_size);
 
   bench::LineSplitter splitter;
-  unsigned char block[kDiskBlock + 1];
+  unsigned char block[bench::kBlockSize + 1];
   std::uint64_t done = 0;
-  for (;;) {
-    const ssize_t n = ::read(drawing, block, kDiskBlock);
-    if (n < 0 && errno == EINTR) continue;
+  for (ssize_t n; (n = bench::readBlock(drawing, block)) != 0;) {
     if (n < 0) {
       std::perror(argv[1]);
       return 1;
     }
-    if (n == 0) break;
-    block[n] = 0;
     done += static_cast<std::uint64_t>(n);
     const bool more = splitter.feed(block, static_cast<std::size_t>(n));
     if (!programOut.keepPace(filler, done, whole) || !streamOut.keepPace(filler, done, whole)) return 1;
