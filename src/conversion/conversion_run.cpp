@@ -52,19 +52,19 @@ void ConversionRun::run() {
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
     const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
-    if (kind == kLineName) {
+    if (const EntityKind named = entityKindOf(kind); named == EntityKind::Line) {
       reader.readLineEntity();
-    } else if (kind == kCircleName) {
+    } else if (named == EntityKind::Circle) {
       reader.readCircleEntity();
-    } else if (kind == kArcName) {
+    } else if (named == EntityKind::Arc) {
       reader.readArcEntity();
-    } else if (kind == kTextName) {
+    } else if (named == EntityKind::Text) {
       reader.readTextEntity();
-    } else if (kind == kSolidName) {
+    } else if (named == EntityKind::Solid) {
       reader.readSolidEntity();
-    } else if (kind == kPointName) {
+    } else if (named == EntityKind::Point) {
       reader.readPointEntity();
-    } else if (kind == kEndName) {
+    } else if (named == EntityKind::End) {
       break;
     }
   }

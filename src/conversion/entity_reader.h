@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "conversion/coordinate_mapper.h"
+#include "conversion/entity_kind.h"
 #include "conversion/line_key.h"
 #include "conversion/number_statement.h"
 #include "conversion/program_writer.h"
@@ -16,15 +17,6 @@ namespace quilmar {
 
 // Channel 1, where the drawing is read.
 inline constexpr int kDrawingChannel = 1;
-
-// The lines naming the entities that are converted, and the end of the drawing.
-inline constexpr ShortText kLineName{"LINE"};
-inline constexpr ShortText kCircleName{"CIRCLE"};
-inline constexpr ShortText kArcName{"ARC"};
-inline constexpr ShortText kTextName{"TEXT"};
-inline constexpr ShortText kSolidName{"SOLID"};
-inline constexpr ShortText kPointName{"POINT"};
-inline constexpr ShortText kEndName{"EOF"};
 
 // The group codes the readers look for.
 inline constexpr ShortText kCode1{"  1"};

@@ -25,7 +25,8 @@ class ShortText {
   // line, or an empty one, has a key no short text has.
   friend bool operator==(std::string_view line, ShortText text) { return keyOf(line) == text.key_; }
 
- private:
+  constexpr std::uint64_t key() const { return key_; }
+  // The key of a line from TextFile::readLine: 0 for a line no short text can be.
   static std::uint64_t keyOf(std::string_view line) {
     static_assert(kLineSlack >= 8);
     std::uint64_t word;
@@ -36,6 +37,7 @@ class ShortText {
     return size - 1 < 7 ? bytes | size << 56 : 0;
   }
 
+ private:
   std::uint64_t key_ = 0;
 };
 

@@ -80,55 +80,52 @@ constexpr std::array<bool, 256> kLineBytes = [] {
   return p;
 }
 
-// Marks the bytes 0, 10 and 13 of a disk file's block that was just read, bit i for byte i,
-// and returns how many of its `count` bytes are data: all of them, or those before a byte 26.
+// Marks the bytes 0 to 13 of a disk file's block that was just read, bit i for byte i: the line
+// bytes 0, 10 and 13 among them, and a few that only send the quick road to the line rules.
+// Returns how many of its `count` bytes are data: all of them, or those before a byte 26.
 std::size_t markLineBytes(const char* bytes, std::size_t count,
                           std::array<std::uint64_t, kBlockSize / 64 + 1>& bits) {
-  std::array<std::uint64_t, kBlockSize / 64 + 1> endOfData{};
+  bool endOfData = false;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i thirteen = _mm_set1_epi8(13);
   const __m128i ctrlZ = _mm_set1_epi8(kEndOfData);
+  __m128i anyCtrlZ = _mm_setzero_si128();
   for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
-    std::uint64_t lineMask = 0;
-    std::uint64_t endMask = 0;
+    std::uint64_t mask = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       const __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * 64 + part * 16));
-      const __m128i hit = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, lineFeed)),
-          _mm_cmpeq_epi8(v, carriageReturn));
-      lineMask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
-                  << (part * 16);
-      endMask |= static_cast<std::uint64_t>(
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ctrlZ))))
-                 << (part * 16);
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v);
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
+              << (part * 16);
+      anyCtrlZ = _mm_or_si128(anyCtrlZ, _mm_cmpeq_epi8(v, ctrlZ));
     }
-    bits[word] = lineMask;
-    endOfData[word] = endMask;
+    bits[word] = mask;
   }
+  endOfData = _mm_movemask_epi8(anyCtrlZ) != 0;
 #else
   bits = {};
   for (std::size_t i = 0; i < kBlockSize; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    bits[i / 64] |= std::uint64_t{kLineBytes[byte]} << (i % 64);
-    endOfData[i / 64] |= std::uint64_t{byte == kEndOfData} << (i % 64);
+    bits[i / 64] |= std::uint64_t{byte <= 13} << (i % 64);
+    endOfData = endOfData || byte == kEndOfData;
   }
 #endif
-  for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
-    if (endOfData[word] != 0) {
-      count = std::min(count, word * 64 + static_cast<std::size_t>(std::countr_zero(endOfData[word])));
-      break;
+  // A 26 anywhere in the block, valid or left over from before: where the first valid one is.
+  if (endOfData) {
+    if (const void* mark = std::memchr(bytes, kEndOfData, count)) {
+      count = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
     }
   }
   // Bytes past the data are left over from before, or follow a 26: no bits for them.
-  for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
-    const std::size_t from = word * 64;
-    if (count <= from) {
-      bits[word] = 0;
-    } else if (count - from < 64) {
-      bits[word] &= (std::uint64_t{1} << (count - from)) - 1;
+  if (count < kBlockSize) {
+    for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
+      const std::size_t from = word * 64;
+      if (count <= from) {
+        bits[word] = 0;
+      } else if (count - from < 64) {
+        bits[word] &= (std::uint64_t{1} << (count - from)) - 1;
+      }
     }
   }
   return count;

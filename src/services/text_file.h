@@ -36,8 +36,8 @@ namespace detail {
 struct ChannelBlock {
   std::size_t count = 0;  // valid bytes in the block
   std::size_t next = 0;   // reading: the next byte to deliver
-  // Reading a disk file: a bit for each byte 0, 10 or 13 among the valid bytes, set at fetch,
-  // and a last word that stays 0.
+  // Reading a disk file: a bit for each byte from 0 to 13 among the valid bytes (the line bytes
+  // 0, 10 and 13, and a few others), set at fetch, and a last word that stays 0.
   std::array<std::uint64_t, kBlockSize / 64 + 1> lineBytes{};
   // Writing a disk file: where in the block each line written since ends (a line takes two
   // bytes at least).
@@ -74,8 +74,8 @@ class TextFile {
 
   // The quick roads of readLine and writeLine, which never fail: false leaves everything as it
   // was, for readLine or writeLine to do the whole work.
-  // The common line of a disk file: bytes without 0, 10 or 13, then 13 and 10, all in the block
-  // at hand. It is what the line rules make of the same bytes, and it stays where it is.
+  // The common line of a disk file: bytes above 13, then 13 and 10, all in the block at hand.
+  // It is what the line rules make of the same bytes, and it stays where it is.
   bool readCommonLine(int channel, std::string_view& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
