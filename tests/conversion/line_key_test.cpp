@@ -1,9 +1,13 @@
 #include "conversion/line_key.h"
 
+#include "conversion/entity_kind.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/text_file.h"
 
@@ -35,6 +39,34 @@ TEST(ShortText, ComparesAsTheBytesDo) {
     for (std::size_t k = 0; k < std::size(kTexts); ++k) {
       EXPECT_EQ(view == kKeys[k], view == kTexts[k]) << "'" << line << "' and '" << kTexts[k] << "'";
     }
+  }
+}
+
+// The kind by one multiply and one compare against the kind by comparing the bytes with each name.
+TEST(EntityKind, IsTheNameTheLineHas) {
+  const std::pair<std::string_view, EntityKind> kNames[] = {
+      {"LINE", EntityKind::Line},   {"CIRCLE", EntityKind::Circle}, {"ARC", EntityKind::Arc},
+      {"TEXT", EntityKind::Text},   {"SOLID", EntityKind::Solid},   {"POINT", EntityKind::Point},
+      {"EOF", EntityKind::End}};
+  std::vector<std::string> lines = {"", "  0", "0.0", "ENTITIES", "LINES", "line", "POLYLINE",
+                                    "VERTEX", "SEQEND", "INSERT", "ENDSEC", "CIRCLE ", " ARC"};
+  for (const auto& [name, kind] : kNames) {
+    lines.emplace_back(name);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      std::string off(name);
+      off[i] = static_cast<char>(off[i] + 1);
+      lines.push_back(off);
+      lines.emplace_back(name.substr(0, i));
+    }
+  }
+  for (int n = 0; n < 1 << 12; ++n) lines.push_back(std::to_string(n));
+  for (const std::string& line : lines) {
+    const std::string padded = line + std::string(kLineSlack, '\0');
+    EntityKind byBytes = EntityKind::None;
+    for (const auto& [name, kind] : kNames) {
+      if (line == name) byBytes = kind;
+    }
+    EXPECT_EQ(entityKindOf(std::string_view(padded.data(), line.size())), byBytes) << "'" << line << "'";
   }
 }
 
