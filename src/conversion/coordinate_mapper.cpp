@@ -16,6 +16,7 @@
 #include "services/number_text.h"
 #include "services/power_of_ten_table.h"
 #include "services/whole_text.h"
+#include "services/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -158,6 +159,32 @@ bool plainWhole(const PlainDecimal& number, std::int32_t& whole) {
   return true;
 }
 
+// floor(x / 10^f) for x < 2^51 and f up to kKeptFractionDigits, by one multiply (Granlund and
+// Montgomery): with l = ceil(log2 10^f) and m = ceil(2^(51 + l) / 10^f), m 10^f - 2^(51 + l) is
+// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)).
+struct Reciprocal {
+  std::uint64_t multiplier = 0;
+  int shift = 0;
+};
+constexpr int kDividendBits = 51;
+constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = [] {
+  std::array<Reciprocal, kKeptFractionDigits + 1> table{};
+  for (int f = 0; f <= kKeptFractionDigits; ++f) {
+    const std::uint64_t divisor = tenToThe(f);
+    int l = 0;
+    while ((std::uint64_t{1} << l) < divisor) ++l;
+    const UInt128 power = UInt128{1} << (kDividendBits + l);
+    table[static_cast<std::size_t>(f)] = {
+        static_cast<std::uint64_t>((power + divisor - 1) / divisor), kDividendBits + l};
+  }
+  return table;
+}();
+
+std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
+  const Reciprocal& r = kReciprocals[static_cast<std::size_t>(f)];
+  return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
+}
+
 // scale = scaleSignificand * 2^-scaleShift.
 bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
                    float base, std::int32_t& turned) {
@@ -165,13 +192,16 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
   const auto baseWhole = static_cast<std::int32_t>(base);
   if (static_cast<float>(baseWhole) != base) return false;
   // At most twelve digits are kept: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
-  const std::uint64_t unit = tenToThe(number.fractionDigits);
-  const std::uint64_t kept = number.wholePart * unit + number.fraction;
-  const bool dropped = number.dropped;
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
-  // digits were dropped. The products stay below 2^64 as kept < 2^40.
-  const std::uint64_t low = scaleSignificand * kept / unit;
-  const std::uint64_t high = dropped ? scaleSignificand * (kept + 1) / unit : low;
+  // digits were dropped. With v' = wholePart + fraction / 10^f', the whole part's product is
+  // exact and only the fraction's is divided, below 2^51 (a significand of 24 bits, at most
+  // eight fraction digits).
+  const std::uint64_t wholeProduct = scaleSignificand * number.wholePart;
+  const std::uint64_t low =
+      wholeProduct + divideByTenToThe(scaleSignificand * number.fraction, number.fractionDigits);
+  const std::uint64_t dropHigh = wholeProduct + divideByTenToThe(
+      scaleSignificand * (number.fraction + 1), number.fractionDigits);
+  const std::uint64_t high = number.dropped ? dropHigh : low;
   // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
   const std::uint64_t fractionMask = (std::uint64_t{1} << scaleShift) - 1;
   if ((low >> scaleShift) != (high >> scaleShift) || (low & fractionMask) == 0 ||
