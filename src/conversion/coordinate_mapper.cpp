@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
 
 // A whole below kShortWholeBound in size, exact in a single.
-NumberSlot shortWholeSlot(std::int32_t whole) {
+[[gnu::always_inline]] inline NumberSlot shortWholeSlot(std::int32_t whole) {
   NumberSlot slot;
   slot.whole = static_cast<float>(whole);
   slot.text.setSize(writeShortWhole(whole, slot.text.room()));
@@ -96,7 +96,7 @@ constexpr int kKeptDigits = 12;
 
 // Reads the plain decimal, the digits found sixteen bytes at a time and read eight at a time: no
 // branch depends on the digits. Says false for anything else.
-bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
+[[gnu::always_inline]] inline bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
   const char* p = line.text.data();
   std::size_t size = line.text.size();
   const bool signed_ = size > 0 && (*p == '-' || *p == '+');
