@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,12 @@ class StreamOutput final : public ConsoleOutput {
  private:
   void append(std::string_view bytes);
 
+  // Blocks of this size go out as soon as they are full.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   platform::StandardStreams& streams_;
-  std::string block_;
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockSize);
+  std::size_t blockUsed_ = 0;
   int column_ = 1;
 };
 
