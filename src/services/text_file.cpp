@@ -84,7 +84,7 @@ constexpr std::array<bool, 256> kLineBytes = [] {
 // bytes 0, 10 and 13 among them, and a few that only send the quick road to the line rules.
 // Returns how many of its `count` bytes are data: all of them, or those before a byte 26.
 std::size_t markLineBytes(const char* bytes, std::size_t count,
-                          std::array<std::uint64_t, kBlockSize / 64 + 1>& bits) {
+                          std::array<std::uint64_t, kBlockSize / 64 + 2>& bits) {
   bool endOfData = false;
 #if defined(__SSE2__)
   const __m128i thirteen = _mm_set1_epi8(13);

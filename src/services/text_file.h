@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "services/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -37,8 +38,8 @@ struct ChannelBlock {
   std::size_t count = 0;  // valid bytes in the block
   std::size_t next = 0;   // reading: the next byte to deliver
   // Reading a disk file: a bit for each byte from 0 to 13 among the valid bytes (the line bytes
-  // 0, 10 and 13, and a few others), set at fetch, and a last word that stays 0.
-  std::array<std::uint64_t, kBlockSize / 64 + 1> lineBytes{};
+  // 0, 10 and 13, and a few others), set at fetch, and two last words that stay 0.
+  std::array<std::uint64_t, kBlockSize / 64 + 2> lineBytes{};
   // Writing a disk file: where in the block each line written since ends (a line takes two
   // bytes at least).
   std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds{};
@@ -80,18 +81,17 @@ class TextFile {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
-    if (begin >= open->count) return false;
-    // The marks of the 64 bytes from `begin`; a longer line is left to the pieces.
+    // The marks of the 64 bytes from `begin`: none past the data, so none at all when the block
+    // is used up; a longer line is left to the pieces.
     const std::size_t word = begin / 64;
-    const unsigned shift = begin % 64;
-    const std::uint64_t bits =
-        open->lineBytes[word] >> shift | (open->lineBytes[word + 1] << 1) << (63 - shift);
+    const UInt128 pair = static_cast<UInt128>(open->lineBytes[word + 1]) << 64 | open->lineBytes[word];
+    const auto bits = static_cast<std::uint64_t>(pair >> (begin % 64));
     if (bits == 0) return false;
     const std::size_t stop = begin + static_cast<std::size_t>(std::countr_zero(bits));
     // The byte after the data is a 0 (see fill), so a 13 that ends the data is no pair here.
-    std::uint16_t pair;
-    std::memcpy(&pair, open->block.data() + stop, sizeof pair);
-    if (pair != kLineEndPair) return false;
+    std::uint16_t lineEnd;
+    std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);
+    if (lineEnd != kLineEndPair) return false;
     open->next = stop + 2;
     line = {open->block.data() + begin, stop - begin};
     return true;
