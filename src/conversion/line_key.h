@@ -10,7 +10,8 @@
 namespace quilmar {
 
 // A short text (one to seven bytes) as one number: its bytes, the first in the lowest byte, and
-// its length in the top byte. A line of the drawing is compared with it in one compare.
+// its length in the top byte. A line of the drawing is compared with it by its length and one
+// compare of a number.
 class ShortText {
  public:
   consteval explicit ShortText(std::string_view text) {
@@ -21,23 +22,32 @@ class ShortText {
     }
   }
 
-  // For a line from TextFile::readLine, whose slack lets eight bytes be read at once: a longer
-  // line, or an empty one, has a key no short text has.
-  friend bool operator==(std::string_view line, ShortText text) { return keyOf(line) == text.key_; }
+  // For a line from TextFile::readLine, whose slack lets eight bytes be read at once: its length,
+  // then its first eight bytes masked to the text's length.
+  friend bool operator==(std::string_view line, ShortText text) {
+    const std::size_t size = text.key_ >> 56;
+    const std::uint64_t bytes = text.key_ & ~(std::uint64_t{0xFF} << 56);
+    return line.size() == size && (firstBytes(line) & ((std::uint64_t{1} << (8 * size)) - 1)) == bytes;
+  }
 
   constexpr std::uint64_t key() const { return key_; }
   // The key of a line from TextFile::readLine: 0 for a line no short text can be.
   static std::uint64_t keyOf(std::string_view line) {
-    static_assert(kLineSlack >= 8);
-    std::uint64_t word;
-    std::memcpy(&word, line.data(), sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     const auto size = static_cast<std::uint64_t>(line.size());
-    const std::uint64_t bytes = word & ((std::uint64_t{1} << (8 * (size & 7))) - 1);
+    const std::uint64_t bytes = firstBytes(line) & ((std::uint64_t{1} << (8 * (size & 7))) - 1);
     return size - 1 < 7 ? bytes | size << 56 : 0;
   }
 
  private:
+  // The first eight bytes of a line, the first in the lowest byte whatever the machine.
+  static std::uint64_t firstBytes(std::string_view line) {
+    static_assert(kLineSlack >= 8);
+    std::uint64_t word;
+    std::memcpy(&word, line.data(), sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
+
   std::uint64_t key_ = 0;
 };
 
