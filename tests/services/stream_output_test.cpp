@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/random.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
@@ -41,20 +42,16 @@ TEST(StreamOutput, APrintableLineIsFittedTextAndALineEnd) {
   // The quick road from column 1 against showFitted and a 13, from every column a mixture of
   // texts and lines brings about, for texts of every length around the screen's width.
   constexpr int kColumns = 80;
-  std::uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  };
+  Random random(99);
   MemoryStreams quickStreams(false, false);
   MemoryStreams generalStreams(false, false);
   StreamOutput quick(quickStreams);
   StreamOutput general(generalStreams);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    const std::size_t size = next() % 100;
-    for (std::size_t k = 0; k < size; ++k) text += static_cast<char>(32 + next() % 95);
-    if (next() % 3 == 0) {
+    const int size = random.below(100);
+    for (int k = 0; k < size; ++k) text += static_cast<char>(random.between(32, 126));
+    if (random.below(3) == 0) {
       quick.showBytes(text);
       general.showBytes(text);
     } else {

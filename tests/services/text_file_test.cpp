@@ -9,6 +9,7 @@
 #include "services/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/failure_of.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -183,10 +184,9 @@ TEST_F(TextFileTest, QuickLinesOutAreTheLinesInBlocks) {
   // the block at hand and in pieces where not: the file holds each with its 13 10.
   std::vector<std::string> lines;
   std::string expected;
-  std::uint32_t seed = 4321;
+  Random random(4321);
   for (int k = 0; k < 2000; ++k) {
-    seed = seed * 1664525u + 1013904223u;
-    const std::size_t size = (seed >> 8) % (k % 50 == 0 ? 1300 : 60);
+    const auto size = static_cast<std::size_t>(random.below(k % 50 == 0 ? 1300 : 60));
     lines.push_back(std::string(size, static_cast<char>('a' + k % 26)));
     expected += lines.back() + "\r\n";
   }
