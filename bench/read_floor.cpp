@@ -4,75 +4,15 @@
 //   read_floor FILE
 //
 // Reads FILE with read() calls of 512 bytes and splits the bytes into lines by the rules of a
-// disk file: a 13 ends a line unless it directly follows a 10 of the same line, a 10 right after
-// a line-ending 13 belongs to that line end, a 0 is dropped, and a 26 ends the data. The lines
-// are only counted, not kept or compared; the count goes to standard output at the end, so the
-// splitting cannot be optimised away.
-#include <cerrno>
+// disk file (line_splitter.h). The lines are only counted, not kept or compared; the count goes
+// to standard output at the end, so the splitting cannot be optimised away.
 #include <cstdint>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr std::size_t kBlockSize = 512;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kEndOfData = 26;
-
-class LineSplitter {
- public:
-  // Feeds one block; returns false at a byte 26, after which nothing more belongs to the data.
-  // bytes[count] must be 0: it stops the scan over ordinary bytes without a bounds test.
-  bool feed(const unsigned char* bytes, std::size_t count) {
-    std::size_t i = 0;
-    if (pendingLineFeed_ && count > 0) {
-      pendingLineFeed_ = false;
-      if (bytes[0] == kLineFeed) i = 1;
-    }
-    while (i < count) {
-      unsigned char byte = bytes[i++];
-      // Bytes above 26 are the bulk of a drawing: a run of them costs one compare a byte.
-      if (byte > kEndOfData) {
-        while (bytes[i] > kEndOfData) ++i;
-        inLine_ = true;
-        afterLineFeed_ = false;
-        continue;
-      }
-      if (byte == kCarriageReturn) {
-        if (afterLineFeed_) {
-          afterLineFeed_ = false;
-          inLine_ = true;
-          continue;
-        }
-        ++lines_;
-        inLine_ = false;
-        // The 10 of a 13 10 pair belongs to the line end, even in the next block.
-        if (i == count) pendingLineFeed_ = true;
-        else if (bytes[i] == kLineFeed) ++i;
-        continue;
-      }
-      if (byte == kEndOfData) return false;
-      // A 0 is dropped but still starts a line, as any fetched byte does.
-      inLine_ = true;
-      afterLineFeed_ = byte == kLineFeed;
-    }
-    return true;
-  }
-
-  // Lines so far, counting a last line that has no line end.
-  std::uint64_t lines() const { return lines_ + (inLine_ ? 1 : 0); }
-
- private:
-  std::uint64_t lines_ = 0;
-  bool inLine_ = false;
-  bool afterLineFeed_ = false;
-  bool pendingLineFeed_ = false;
-};
-
-}  // namespace
+#include "line_splitter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -84,17 +24,13 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  LineSplitter splitter;
-  unsigned char block[kBlockSize + 1];
-  for (;;) {
-    ssize_t n = ::read(fd, block, kBlockSize);
-    if (n < 0 && errno == EINTR) continue;
+  bench::LineSplitter splitter;
+  unsigned char block[bench::kBlockSize + 1];
+  for (ssize_t n; (n = bench::readBlock(fd, block)) != 0;) {
     if (n < 0) {
       std::perror(argv[1]);
       return 1;
     }
-    if (n == 0) break;
-    block[n] = 0;
     if (!splitter.feed(block, static_cast<std::size_t>(n))) break;
   }
   ::close(fd);

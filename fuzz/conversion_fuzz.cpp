@@ -51,6 +51,10 @@ class NotingConsole final : public Console {
     inner_.showLine(text);
     if (!items.empty()) shownAfterItem.emplace_back(text);
   }
+  void showPrintableLine(PrintableText line) override {
+    inner_.showPrintableLine(line);
+    if (!items.empty()) shownAfterItem.emplace_back(line.text);
+  }
   std::string readItem(std::string_view prompt) override {
     items.push_back(inner_.readItem(prompt));
     return items.back();

@@ -52,19 +52,19 @@ void ConversionRun::run() {
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
     const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
-    if (kind == "LINE") {
+    if (const EntityKind named = entityKindOf(kind); named == EntityKind::Line) {
       reader.readLineEntity();
-    } else if (kind == "CIRCLE") {
+    } else if (named == EntityKind::Circle) {
       reader.readCircleEntity();
-    } else if (kind == "ARC") {
+    } else if (named == EntityKind::Arc) {
       reader.readArcEntity();
-    } else if (kind == "TEXT") {
+    } else if (named == EntityKind::Text) {
       reader.readTextEntity();
-    } else if (kind == "SOLID") {
+    } else if (named == EntityKind::Solid) {
       reader.readSolidEntity();
-    } else if (kind == "POINT") {
+    } else if (named == EntityKind::Point) {
       reader.readPointEntity();
-    } else if (kind == "EOF") {
+    } else if (named == EntityKind::End) {
       break;
     }
   }

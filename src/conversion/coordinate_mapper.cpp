@@ -1,12 +1,22 @@
 #include "conversion/coordinate_mapper.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "conversion/service_calls.h"
+#include "services/call_site.h"
 #include "services/extended.h"
 #include "services/number_text.h"
 #include "services/power_of_ten_table.h"
+#include "services/whole_text.h"
+#include "services/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -14,45 +24,104 @@ namespace {
 
 // Wholes below this are exact in a single, and so are their sums with a base of the same bound.
 constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
-// 10^12 < 2^40: a product of twelve digits and a single's significand fits 64 bits.
-constexpr std::uint64_t kTwelveDigits = 1'000'000'000'000;
 
-NumberSlot wholeSlot(float whole) { return NumberSlot{formatSingle(whole), whole}; }
+// A whole below kShortWholeBound in size, exact in a single.
+[[gnu::always_inline]] inline NumberSlot shortWholeSlot(std::int32_t whole) {
+  NumberSlot slot;
+  slot.whole = static_cast<float>(whole);
+  slot.text.setSize(writeShortWhole(whole, slot.text.room()));
+  return slot;
+}
 
-// The common value line: a sign, 1 to 18 digits and at most one point, nothing else. Its value
-// is (negative ? -1 : 1) * digits / 10^fractionDigits, exactly.
+NumberSlot wholeSlot(float whole) {
+  if (whole > -kShortWholeBound && whole < kShortWholeBound) {
+    const auto shortWhole = static_cast<std::int32_t>(whole);
+    if (static_cast<float>(shortWhole) == whole) return shortWholeSlot(shortWhole);
+  }
+  return NumberSlot{SlotText(formatSingle(whole)), whole};
+}
+
+// The common value line: a sign, digits and at most one point, nothing else; at most seven
+// digits before the point. Only its first digits are kept: |v| lies in
+// [wholePart + fraction / 10^fractionDigits, that + 10^-fractionDigits) when digits were
+// dropped after them, and is that exactly when none were.
 struct PlainDecimal {
   bool negative = false;
-  std::uint64_t digits = 0;
+  std::uint64_t wholePart = 0;
+  std::uint64_t fraction = 0;
   int fractionDigits = 0;
+  bool dropped = false;
 };
 
-bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  if (p < end && (*p == '-' || *p == '+')) number.negative = *p++ == '-';
-  if (end - p > 19) return false;
-  // Two tight loops, before and after the point, over a local sum.
-  std::uint64_t digits = 0;
-  const char* const wholeFrom = p;
-  for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) < 10; ++p) {
-    digits = digits * 10 + digit;
-  }
-  long count = p - wholeFrom;
+// Eight bytes of a line, the first in the lowest byte whatever the machine.
+std::uint64_t eightBytes(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// A bit for each of the 32 bytes from p that is not a digit, bit i for byte i.
+std::uint32_t nonDigits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i belowZero = _mm_set1_epi8('0' - 1);
+  const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+  auto sixteen = [&](const char* from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) ^ 0xFFFFu;
+  };
+  return sixteen(p) | sixteen(p + 16) << 16;
+#else
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 32; ++i) bits |= std::uint32_t{p[i] < '0' || p[i] > '9'} << i;
+  return bits;
+#endif
+}
+
+// The value of the first `count` (0 to 8) digits of `word`.
+std::uint64_t digitsValue(std::uint64_t word, int count) {
+  // Leading zeros come in below the digits: byte 0 holds the first of eight digits.
+  const int shift = 8 * (8 - count);
+  std::uint64_t x = ((word & 0x0F0F0F0F0F0F0F0Fu) << (shift / 2)) << (shift - shift / 2);
+  x = (x * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
+  x = (x * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
+  return (x * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
+// The most fraction digits kept, and the most digits kept in all: twelve digits times a
+// single's significand fit 64 bits (10^12 < 2^40).
+constexpr int kKeptFractionDigits = 8;
+constexpr int kKeptDigits = 12;
+
+// Reads the plain decimal, the digits found sixteen bytes at a time and read eight at a time: no
+// branch depends on the digits. Says false for anything else.
+[[gnu::always_inline]] inline bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
+  const char* p = line.text.data();
+  std::size_t size = line.text.size();
+  const bool signed_ = size > 0 && (*p == '-' || *p == '+');
+  number.negative = signed_ && *p == '-';
+  p += signed_;
+  size -= signed_;
+  if (size > 19) return false;
+  // The first byte that is not a digit, the end counted as one, must be the point or the end;
+  // after the point, only the end.
+  const std::uint32_t stops = nonDigits(p) | ~std::uint32_t{0} << size;
+  const int wholeDigits = std::countr_zero(stops);
+  if (wholeDigits > 7) return false;
   int fractionDigits = 0;
-  if (p != end) {
-    if (*p != '.') return false;
-    const char* const fractionFrom = ++p;
-    for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) < 10; ++p) {
-      digits = digits * 10 + digit;
-    }
-    if (p != end) return false;
-    fractionDigits = static_cast<int>(end - fractionFrom);
-    count += fractionDigits;
+  if (static_cast<std::size_t>(wholeDigits) != size) {
+    if (p[wholeDigits] != '.') return false;
+    const std::uint32_t afterPoint = stops & ~((2u << wholeDigits) - 1);
+    if (static_cast<std::size_t>(std::countr_zero(afterPoint)) != size) return false;
+    fractionDigits = static_cast<int>(size) - wholeDigits - 1;
   }
-  if (count == 0 || count > 18) return false;
-  number.digits = digits;
-  number.fractionDigits = fractionDigits;
+  if (wholeDigits + fractionDigits == 0) return false;
+  const int kept = std::min({fractionDigits, kKeptFractionDigits, kKeptDigits - wholeDigits});
+  number.wholePart = digitsValue(eightBytes(p), wholeDigits);
+  number.fraction = digitsValue(eightBytes(p + wholeDigits + 1), kept);
+  number.fractionDigits = kept;
+  number.dropped = fractionDigits > kept;
   return true;
 }
 
@@ -68,47 +137,71 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
 // path. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
 // For the product it is enough to know an interval that holds the exact scale * v and keeps
 // that distance from the wholes, which its first twelve digits give.
-bool plainWhole(const PlainDecimal& number, float& whole) {
-  const std::uint64_t unit = tenToThe(number.fractionDigits);
-  const std::uint64_t wholePart = number.digits / unit;
-  const std::uint64_t remainder = number.digits % unit;
+bool plainWhole(const PlainDecimal& number, std::int32_t& whole) {
+  const std::uint64_t wholePart = number.wholePart;
   if (wholePart >= kWholeBound) return false;
-  if (remainder == 0) {
-    // parseNumber gives +0 for every zero, "-0.0" included.
-    const auto magnitude = static_cast<float>(wholePart);
-    whole = number.negative && wholePart != 0 ? -magnitude : magnitude;
+  if (number.fraction == 0) {
+    if (number.dropped) return false;  // zeros, and maybe more digits after them
+    // parseNumber gives +0 for every zero, "-0.0" included, and 0 is +0 here.
+    const auto magnitude = static_cast<std::int32_t>(wholePart);
+    whole = number.negative ? -magnitude : magnitude;
     return true;
   }
-  // remainder / unit > v * 2^-23 exactly when remainder > digits / 2^23, whose floor will do.
-  const std::uint64_t margin = number.digits >> 23;
-  if (remainder <= margin || unit - remainder <= margin) return false;
-  whole = number.negative ? -static_cast<float>(wholePart + 1) : static_cast<float>(wholePart);
+  // The fraction lies in [low, high] / unit and |v| below wholePart + 1, so the distance from
+  // the wholes on either side is larger than |v| * 2^-23 when both sides clear bound * unit.
+  const std::uint64_t unit = tenToThe(number.fractionDigits);
+  const std::uint64_t low = number.fraction;
+  const std::uint64_t high = number.fraction + (number.dropped ? 1 : 0);
+  const std::uint64_t bound = (wholePart + 1) * unit;
+  if (low << 23 <= bound || (unit - high) << 23 <= bound) return false;
+  const auto magnitude = static_cast<std::int32_t>(wholePart);
+  whole = number.negative ? -magnitude - 1 : magnitude;
   return true;
+}
+
+// floor(x / 10^f) for x < 2^51 and f up to kKeptFractionDigits, by one multiply (Granlund and
+// Montgomery): with l = ceil(log2 10^f) and m = ceil(2^(51 + l) / 10^f), m 10^f - 2^(51 + l) is
+// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)).
+struct Reciprocal {
+  std::uint64_t multiplier = 0;
+  int shift = 0;
+};
+constexpr int kDividendBits = 51;
+constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = [] {
+  std::array<Reciprocal, kKeptFractionDigits + 1> table{};
+  for (int f = 0; f <= kKeptFractionDigits; ++f) {
+    const std::uint64_t divisor = tenToThe(f);
+    int l = 0;
+    while ((std::uint64_t{1} << l) < divisor) ++l;
+    const UInt128 power = UInt128{1} << (kDividendBits + l);
+    table[static_cast<std::size_t>(f)] = {
+        static_cast<std::uint64_t>((power + divisor - 1) / divisor), kDividendBits + l};
+  }
+  return table;
+}();
+
+std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
+  const Reciprocal& r = kReciprocals[static_cast<std::size_t>(f)];
+  return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
 }
 
 // scale = scaleSignificand * 2^-scaleShift.
 bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
-                   float base, float& turned) {
+                   float base, std::int32_t& turned) {
   if (!(base > -0x1p22f && base < 0x1p22f)) return false;
   const auto baseWhole = static_cast<std::int32_t>(base);
   if (static_cast<float>(baseWhole) != base) return false;
-  // Digits beyond the twelfth are dropped: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
-  std::uint64_t kept = number.digits;
-  int fractionDigits = number.fractionDigits;
-  bool dropped = false;
-  if (kept >= kTwelveDigits) {
-    int drop = 0;
-    while (tenToThe(drop) * kTwelveDigits <= kept) ++drop;
-    if (drop > fractionDigits) return false;  // far beyond the wholes a single keeps exactly
-    kept /= tenToThe(drop);
-    fractionDigits -= drop;
-    dropped = true;
-  }
+  // At most twelve digits are kept: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
-  // digits were dropped. The products stay below 2^64 as kept < 2^40.
-  const std::uint64_t unit = tenToThe(fractionDigits);
-  const std::uint64_t low = scaleSignificand * kept / unit;
-  const std::uint64_t high = dropped ? scaleSignificand * (kept + 1) / unit : low;
+  // digits were dropped. With v' = wholePart + fraction / 10^f', the whole part's product is
+  // exact and only the fraction's is divided, below 2^51 (a significand of 24 bits, at most
+  // eight fraction digits).
+  const std::uint64_t wholeProduct = scaleSignificand * number.wholePart;
+  const std::uint64_t low =
+      wholeProduct + divideByTenToThe(scaleSignificand * number.fraction, number.fractionDigits);
+  const std::uint64_t dropHigh = wholeProduct + divideByTenToThe(
+      scaleSignificand * (number.fraction + 1), number.fractionDigits);
+  const std::uint64_t high = number.dropped ? dropHigh : low;
   // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
   const std::uint64_t fractionMask = (std::uint64_t{1} << scaleShift) - 1;
   if ((low >> scaleShift) != (high >> scaleShift) || (low & fractionMask) == 0 ||
@@ -119,7 +212,7 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
   if (floorMagnitude >= kWholeBound) return false;
   const std::int64_t floored = number.negative ? -static_cast<std::int64_t>(floorMagnitude) - 1
                                                : static_cast<std::int64_t>(floorMagnitude);
-  turned = static_cast<float>(baseWhole - floored);
+  turned = static_cast<std::int32_t>(baseWhole - floored);
   return true;
 }
 
@@ -140,14 +233,14 @@ CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(vertica
   }
 }
 
-NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
+NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
   if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
-    if (float whole; plainWhole(number, whole)) {
+    if (std::int32_t whole; plainWhole(number, whole)) {
       // Nothing on the fast path can fail, so it calls no service.
-      return wholeSlot(whole);
+      return shortWholeSlot(whole);
     }
   }
-  return plainValueGeneral(valueLine);
+  return plainValueGeneral(valueLine.text);
 }
 
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
@@ -156,14 +249,14 @@ NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const
   return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value))));
 }
 
-NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
+NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) const {
   if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
-    if (float turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
+    if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
       // Nothing on the fast path can fail, so it calls no service.
-      return wholeSlot(turned);
+      return shortWholeSlot(turned);
     }
   }
-  return verticalValueGeneral(valueLine, base);
+  return verticalValueGeneral(valueLine.text, base);
 }
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {
@@ -185,6 +278,27 @@ bool CoordinateMapper::collinear(const NumberSlot& x1, const NumberSlot& y1, con
   auto e = [](const NumberSlot& slot) { return Extended::fromSingle(slot.whole); };
   const Extended cross = (e(x2) - e(x1)) * (e(y3) - e(y1)) - (e(x3) - e(x1)) * (e(y2) - e(y1));
   return cross.isZero();
+}
+
+namespace {
+// Room for a short line and its slack.
+struct LineRoom {
+  static constexpr std::size_t kLongest = 24;
+  char bytes[kLongest + kLineSlack] = {};
+  explicit LineRoom(std::string_view line) { std::memcpy(bytes, line.data(), line.size()); }
+};
+}  // namespace
+
+NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
+  if (valueLine.size() > LineRoom::kLongest) return plainValueGeneral(valueLine);
+  const LineRoom room(valueLine);
+  return plainValue(PaddedLine{{room.bytes, valueLine.size()}});
+}
+
+NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
+  if (valueLine.size() > LineRoom::kLongest) return verticalValueGeneral(valueLine, base);
+  const LineRoom room(valueLine);
+  return verticalValue(PaddedLine{{room.bytes, valueLine.size()}}, base);
 }
 
 }  // namespace quilmar

@@ -4,8 +4,15 @@
 #include <string_view>
 
 #include "conversion/value_slots.h"
+#include "services/text_file.h"
 
 namespace quilmar {
+
+// A value line followed by at least kLineSlack bytes that may be read, as every line of
+// TextFile::readLine is: the short roads read it eight bytes at a time.
+struct PaddedLine {
+  std::string_view text;
+};
 
 // Turns value lines of the drawing into the number texts of the statements. Every product, sum,
 // difference and quotient is formed in extended precision and never narrowed before the floor,
@@ -19,8 +26,11 @@ class CoordinateMapper {
   explicit CoordinateMapper(float verticalScale);
 
   // floor(single(value)).
-  NumberSlot plainValue(std::string_view valueLine) const;
+  NumberSlot plainValue(PaddedLine valueLine) const;
   // base - floor(verticalScale * value).
+  NumberSlot verticalValue(PaddedLine valueLine, float base) const;
+  // The same for a line of any other kind: a short one is copied into room of its own first.
+  NumberSlot plainValue(std::string_view valueLine) const;
   NumberSlot verticalValue(std::string_view valueLine, float base) const;
   // The same two without their fast path for plain decimal lines, for holding the two paths together.
   NumberSlot plainValueGeneral(std::string_view valueLine) const;

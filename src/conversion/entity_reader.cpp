@@ -9,11 +9,11 @@ constexpr float kBottom = CoordinateMapper::kScreenBottom;
 }  // namespace
 
 NumberSlot EntityReader::plain(std::source_location at) {
-  return mapper_.plainValue(nextValue(at));
+  return mapper_.plainValue(PaddedLine{nextValue(at)});
 }
 
 NumberSlot EntityReader::vertical(float base, std::source_location at) {
-  return mapper_.verticalValue(nextValue(at), base);
+  return mapper_.verticalValue(PaddedLine{nextValue(at)}, base);
 }
 
 // The blank before each number comes from its text.
@@ -25,19 +25,19 @@ void EntityReader::emitJoined(std::initializer_list<std::string_view> pieces) {
 
 void EntityReader::emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                             const NumberSlot& yb) {
-  emitJoined({"  line(", xa.text, ",", ya.text, ",", xb.text, ",", yb.text, " );"});
+  emitNumbers("  line(", xa.text, ",", ya.text, ",", xb.text, ",", yb.text, " );");
 }
 
 void EntityReader::readLineEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x1 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y1 = vertical(kBottom);
-    } else if (code == " 11") {
+    } else if (code == kCode11) {
       slots_.x2 = plain();
-    } else if (code == " 21") {
+    } else if (code == kCode21) {
       slots_.y2 = vertical(kBottom);
       break;
     }
@@ -48,47 +48,47 @@ void EntityReader::readLineEntity() {
 void EntityReader::readCircleEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x1 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y1 = vertical(kBottom);
-    } else if (code == " 40") {
+    } else if (code == kCode40) {
       slots_.radius = plain();
       break;
     }
   }
-  emitJoined({"  circle(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.radius.text, " );"});
+  emitNumbers("  circle(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.radius.text, " );");
 }
 
 void EntityReader::readArcEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x1 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y1 = vertical(kBottom);
-    } else if (code == " 40") {
+    } else if (code == kCode40) {
       slots_.radius = plain();
-    } else if (code == " 50") {
+    } else if (code == kCode50) {
       slots_.startAngle = plain();
-    } else if (code == " 51") {
+    } else if (code == kCode51) {
       slots_.endAngle = plain();
       break;
     }
   }
   // Centre, start angle, end angle, radius: the radius comes first in the drawing, last here.
-  emitJoined({"  arc(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.startAngle.text, ",",
-              slots_.endAngle.text, ",", slots_.radius.text, ");"});
+  emitNumbers("  arc(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.startAngle.text, ",",
+              slots_.endAngle.text, ",", slots_.radius.text, ");");
 }
 
 void EntityReader::readTextEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x1 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y1 = vertical(CoordinateMapper::kTextBaseline);
-    } else if (code == "  1") {
+    } else if (code == kCode1) {
       slots_.text = nextValue();
       break;
     }
@@ -100,17 +100,17 @@ void EntityReader::readTextEntity() {
 void EntityReader::readSolidEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x1 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y1 = vertical(kBottom);
-    } else if (code == " 11") {
+    } else if (code == kCode11) {
       slots_.x2 = plain();
-    } else if (code == " 21") {
+    } else if (code == kCode21) {
       slots_.y2 = vertical(kBottom);
-    } else if (code == " 12") {
+    } else if (code == kCode12) {
       slots_.x3 = plain();
-    } else if (code == " 22") {
+    } else if (code == kCode22) {
       slots_.y3 = vertical(kBottom);
       break;
     }
@@ -127,20 +127,20 @@ void EntityReader::readSolidEntity() {
   }
   const NumberSlot fillX = mapper_.fillValue(slots_.x1.whole, slots_.x2.whole, slots_.x3.whole);
   const NumberSlot fillY = mapper_.fillValue(slots_.y1.whole, slots_.y2.whole, slots_.y3.whole);
-  emitJoined({"  FloodFill(", fillX.text, ",", fillY.text, ",15 );"});
+  emitNumbers("  FloodFill(", fillX.text, ",", fillY.text, ",15 );");
 }
 
 void EntityReader::readPointEntity() {
   for (;;) {
     const std::string_view code = nextCode();
-    if (code == " 10") {
+    if (code == kCode10) {
       slots_.x2 = plain();
-    } else if (code == " 20") {
+    } else if (code == kCode20) {
       slots_.y2 = vertical(kBottom);
       break;
     }
   }
-  emitJoined({"  PutPixel(", slots_.x2.text, ",", slots_.y2.text, ", 15 );"});
+  emitNumbers("  PutPixel(", slots_.x2.text, ",", slots_.y2.text, ", 15 );");
 }
 
 }  // namespace quilmar

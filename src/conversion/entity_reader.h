@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "conversion/coordinate_mapper.h"
+#include "conversion/entity_kind.h"
+#include "conversion/line_key.h"
+#include "conversion/number_statement.h"
 #include "conversion/program_writer.h"
 #include "conversion/service_calls.h"
 #include "conversion/value_slots.h"
@@ -14,6 +17,18 @@ namespace quilmar {
 
 // Channel 1, where the drawing is read.
 inline constexpr int kDrawingChannel = 1;
+
+// The group codes the readers look for.
+inline constexpr ShortText kCode1{"  1"};
+inline constexpr ShortText kCode10{" 10"};
+inline constexpr ShortText kCode11{" 11"};
+inline constexpr ShortText kCode12{" 12"};
+inline constexpr ShortText kCode20{" 20"};
+inline constexpr ShortText kCode21{" 21"};
+inline constexpr ShortText kCode22{" 22"};
+inline constexpr ShortText kCode40{" 40"};
+inline constexpr ShortText kCode50{" 50"};
+inline constexpr ShortText kCode51{" 51"};
 
 // Turns one entity of the drawing into its drawing statements. Each reader starts just after the
 // line naming the entity and reads code and value lines until its completing code: it does not
@@ -45,7 +60,14 @@ class EntityReader {
   NumberSlot vertical(float base, std::source_location at = std::source_location::current());
   void emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                 const NumberSlot& yb);
-  // Statements are plain concatenations, built in one reused buffer.
+  // Statements are plain concatenations: of number texts and pieces in a NumberStatement, and a
+  // TEXT's, whose literal has any length, in one reused buffer.
+  template <typename... Pieces>
+  void emitNumbers(const Pieces&... pieces) {
+    NumberStatement statement;
+    (statement << ... << pieces);
+    writer_.emit(statement.text());
+  }
   void emitJoined(std::initializer_list<std::string_view> pieces);
 
   ServiceCalls& calls_;

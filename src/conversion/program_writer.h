@@ -17,7 +17,7 @@ class ProgramWriter {
   // A drawing statement: into the program, then shown on the console, once each, in that order.
   void emit(std::string_view statement) {
     calls_.writeLine(kProgramChannel, statement);
-    calls_.showLine(statement);
+    calls_.showLine(PrintableText{statement});
   }
   // A line of the fixed frame: into the program only.
   void writeFrame(std::string_view text) { calls_.writeLine(kProgramChannel, text); }

@@ -26,10 +26,13 @@ class ServiceCalls {
   bool atEnd(int channel, Site at = Site::current()) {
     return callFrom(at, [&] { return files_.atEnd(channel); });
   }
+  // The common line in or out takes the quick road, which cannot fail, outside callFrom.
   std::string_view readLine(int channel, std::string& pieces, Site at = Site::current()) {
+    if (std::string_view line; files_.readCommonLine(channel, line)) return line;
     return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }
   void writeLine(int channel, std::string_view text, Site at = Site::current()) {
+    if (files_.writeCommonLine(channel, text)) return;
     callFrom(at, [&] { files_.writeLine(channel, text); });
   }
   void close(int channel, Site at = Site::current()) {
@@ -47,6 +50,9 @@ class ServiceCalls {
   }
   void showLine(std::string_view text, Site at = Site::current()) {
     callFrom(at, [&] { console_.showLine(text); });
+  }
+  void showLine(PrintableText line, Site at = Site::current()) {
+    callFrom(at, [&] { console_.showPrintableLine(line); });
   }
   std::string readItem(std::string_view prompt, Site at = Site::current()) {
     return callFrom(at, [&] { return console_.readItem(prompt); });

@@ -1,13 +1,46 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace quilmar {
+
+// The number text of a slot. Every number text is short (at most 13 bytes); it is kept in place,
+// with room after it, so that a statement takes it with one copy of a fixed size.
+class SlotText {
+ public:
+  static constexpr std::size_t kRoom = 16;
+
+  SlotText() = default;
+  SlotText(std::string_view text) {  // NOLINT: a text stands for its slot text
+    size_ = static_cast<std::uint8_t>(text.size() < kRoom ? text.size() : kRoom - 1);
+    std::memcpy(bytes_.data(), text.data(), size_);
+  }
+  SlotText(const char* text) : SlotText(std::string_view(text)) {}  // NOLINT
+
+  // The room itself, for writing a text of `size` bytes into it.
+  char* room() { return bytes_.data(); }
+  void setSize(std::size_t size) { size_ = static_cast<std::uint8_t>(size); }
+  // kRoom bytes: the text, then bytes of no meaning.
+  const char* roomBytes() const { return bytes_.data(); }
+
+  std::size_t size() const { return size_; }
+  operator std::string_view() const { return {bytes_.data(), size_}; }  // NOLINT
+  friend bool operator==(const SlotText& a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  std::array<char, kRoom> bytes_{};
+  std::uint8_t size_ = 0;
+};
 
 // A captured coordinate: the number text that goes into the statements, and the whole single it
 // was formatted from (the fill point of a solid is worked out from these).
 struct NumberSlot {
-  std::string text;   // empty until first written
+  SlotText text;  // empty until first written
   float whole = 0.0f;
 };
 

@@ -5,6 +5,11 @@
 
 namespace quilmar {
 
+// A text without a byte below 32, such as every drawing statement.
+struct PrintableText {
+  std::string_view text;
+};
+
 // The converter's whole dialogue with the user: a text screen with its cursor, wrap and scroll
 // rules, the drawing listing, and the line editor of the name input. When standard output or
 // input is redirected, the same operations write to or read from that byte stream instead.
@@ -21,6 +26,8 @@ class Console {
   virtual void listFiles(std::string_view pattern) = 0;
   virtual void showText(std::string_view text) = 0;
   virtual void showLine(std::string_view text) = 0;
+  // showLine for a text that is known to be printable.
+  virtual void showPrintableLine(PrintableText line) { showLine(line.text); }
   // May raise 62 (redirected input ended) or Break (the interrupt key).
   virtual std::string readItem(std::string_view prompt) = 0;
 

@@ -30,6 +30,11 @@ class ConsoleOutput {
   // Text that does not fit in the rest of a row `columns` wide starts on a new line, unless
   // the row is still empty.
   void showFitted(std::string_view text, int columns);
+  // showFitted, then a 13, for a text without a byte below 32.
+  virtual void showPrintableLine(std::string_view text, int columns) {
+    showFitted(text, columns);
+    showByte(13);
+  }
 };
 
 // The console's text on the screen model; the console brings the terminal up to date.

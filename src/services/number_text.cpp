@@ -6,6 +6,7 @@
 #include "services/number_text_steps.h"
 #include "services/power_of_ten_table.h"
 #include "services/run_failure.h"
+#include "services/whole_text.h"
 #include "services/wide_arithmetic.h"
 
 namespace quilmar {
@@ -354,15 +355,11 @@ std::string formatSingle(float value) {
   // those the digit form holds exactly the decimal digits of the number: the extended steps err
   // by far less than the 0.4998 units that the lift before the floor leaves on either side, and there
   // are at most seven digits, so nothing is rounded and the fixed form is the digits alone.
-  if (value > -1e7f && value < 1e7f) {
+  if (value > -kShortWholeBound && value < kShortWholeBound) {
     const auto whole = static_cast<std::int32_t>(value);
     if (static_cast<float>(whole) == value) {
-      char text[8];
-      char* first = text + sizeof text;
-      auto rest = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
-      for (; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
-      *--first = whole < 0 ? '-' : ' ';
-      return std::string(first, text + sizeof text);
+      char text[16];
+      return std::string(text, writeShortWhole(whole, text));
     }
   }
   return formatSingleGeneral(value);

@@ -108,6 +108,11 @@ void ScreenConsole::showLine(std::string_view text) {
   output_->showByte(13);
 }
 
+void ScreenConsole::showPrintableLine(PrintableText line) {
+  Presenting presenting(*this);
+  output_->showPrintableLine(line.text, screen_.columns());
+}
+
 void ScreenConsole::listFiles(std::string_view pattern) {
   Presenting presenting(*this);
   showListing(files_, pattern, *output_, screen_.columns());

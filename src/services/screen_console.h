@@ -36,6 +36,7 @@ class ScreenConsole : public Console {
   void listFiles(std::string_view pattern) override;
   void showText(std::string_view text) override;
   void showLine(std::string_view text) override;
+  void showPrintableLine(PrintableText line) override;
   std::string readItem(std::string_view prompt) override;
   void writeDirect(std::string_view bytes) override;
   void discardTypeAhead() override;

@@ -1,12 +1,12 @@
 #include "services/stream_output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quilmar {
 
 namespace {
-// Blocks of this size go out as soon as they are full.
-constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr int kTabWidth = 8;
 // The bytes with a rule of their own in showByte.
 constexpr std::array<bool, 256> kOneByOne = [] {
@@ -17,8 +17,13 @@ constexpr std::array<bool, 256> kOneByOne = [] {
 }  // namespace
 
 void StreamOutput::append(std::string_view bytes) {
-  block_ += bytes;
-  if (block_.size() >= kBlockSize) flush();
+  while (!bytes.empty()) {
+    const std::size_t part = std::min(bytes.size(), kBlockSize - blockUsed_);
+    std::memcpy(block_.get() + blockUsed_, bytes.data(), part);
+    blockUsed_ += part;
+    bytes.remove_prefix(part);
+    if (blockUsed_ == kBlockSize) flush();
+  }
 }
 
 void StreamOutput::showByte(unsigned char byte) {
@@ -62,6 +67,24 @@ void StreamOutput::showBytes(std::string_view bytes) {
   }
 }
 
+void StreamOutput::showPrintableLine(std::string_view text, int columns) {
+  if (column_ != 1) {
+    ConsoleOutput::showPrintableLine(text, columns);
+    return;
+  }
+  if (text.size() + 2 > kBlockSize - blockUsed_) {
+    append(text);
+    append("\r\n");
+    return;
+  }
+  char* const at = block_.get() + blockUsed_;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  blockUsed_ += text.size() + 2;
+  if (blockUsed_ == kBlockSize) flush();
+}
+
 void StreamOutput::writeRaw(std::string_view bytes) { append(bytes); }
 
 void StreamOutput::echoLine(std::string_view line) {
@@ -75,9 +98,9 @@ void StreamOutput::writeDirect(std::string_view bytes) {
 }
 
 void StreamOutput::flush() {
-  if (block_.empty()) return;
-  streams_.write(block_);
-  block_.clear();
+  if (blockUsed_ == 0) return;
+  streams_.write(std::string_view(block_.get(), blockUsed_));
+  blockUsed_ = 0;
 }
 
 }  // namespace quilmar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ class StreamOutput final : public ConsoleOutput {
   void showByte(unsigned char byte) override;
   // The same for every byte in turn.
   void showBytes(std::string_view bytes) override;
+  // From column 1 a text without a byte below 32 and its line end go out as they are: nothing
+  // to fit, nothing to scan, and the column is 1 again.
+  void showPrintableLine(std::string_view text, int columns) override;
   // Bytes as they are, after everything before them; the column is left alone.
   void writeRaw(std::string_view bytes);
   int column() const override { return column_; }
@@ -34,8 +39,12 @@ class StreamOutput final : public ConsoleOutput {
  private:
   void append(std::string_view bytes);
 
+  // Blocks of this size go out as soon as they are full.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   platform::StandardStreams& streams_;
-  std::string block_;
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockSize);
+  std::size_t blockUsed_ = 0;
   int column_ = 1;
 };
 

@@ -8,6 +8,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "services/device_name.h"
 #include "services/file_failure.h"
 #include "services/file_name.h"
@@ -21,7 +25,6 @@ using platform::Fault;
 namespace {
 
 constexpr int kLowestChannel = 1;
-constexpr int kHighestChannel = 255;
 constexpr char kEndOfData = 26;  // Ctrl-Z ends the data of a disk file
 
 enum class ChannelKind {
@@ -30,24 +33,19 @@ enum class ChannelKind {
   Device,           // a device-form name: transfers nothing (see writeLine)
 };
 
-struct Channel {
+struct Channel : detail::ChannelBlock {
   FileMode mode = FileMode::Read;
   ChannelKind kind = ChannelKind::DiskFile;
   std::string completedName;  // empty for a device-form name
   platform::Handle handle = -1;
   std::size_t blockSize = kBlockSize;
-  std::size_t count = 0;  // valid bytes in the block
-  std::size_t next = 0;   // reading: the next byte to deliver
   bool dataLeft = false;
   bool lastBlock = false;  // reading: the block ends at a byte 26, ask the system no more
   bool cutPending = false;
-  std::array<char, kBlockSize> block;
-  // Writing a disk file: the bytes the system has taken, the end of the last whole line among
-  // them, and where in the block each line written since ends (a line takes two bytes at least).
+  // Writing a disk file: the bytes the system has taken, and the end of the last whole line
+  // among them.
   std::uint64_t written = 0;
   std::uint64_t wholeWritten = 0;
-  std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds;
-  std::size_t lineEndCount = 0;
 };
 
 // Bytes that end the quick scan of a line: 13, 10 and 0 need a look each.
@@ -82,13 +80,91 @@ constexpr std::array<bool, 256> kLineBytes = [] {
   return p;
 }
 
+// Marks the bytes 0 to 13 of a disk file's block that was just read, bit i for byte i: the line
+// bytes 0, 10 and 13 among them, and a few that only send the quick road to the line rules.
+// Returns how many of its `count` bytes are data: all of them, or those before a byte 26.
+std::size_t markLineBytes(const char* bytes, std::size_t count,
+                          std::array<std::uint64_t, kBlockSize / 64 + 2>& bits) {
+  bool endOfData = false;
+#if defined(__SSE2__)
+  const __m128i thirteen = _mm_set1_epi8(13);
+  const __m128i ctrlZ = _mm_set1_epi8(kEndOfData);
+  __m128i anyCtrlZ = _mm_setzero_si128();
+  for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
+    std::uint64_t mask = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * 64 + part * 16));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v);
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(low)))
+              << (part * 16);
+      anyCtrlZ = _mm_or_si128(anyCtrlZ, _mm_cmpeq_epi8(v, ctrlZ));
+    }
+    bits[word] = mask;
+  }
+  endOfData = _mm_movemask_epi8(anyCtrlZ) != 0;
+#else
+  bits = {};
+  for (std::size_t i = 0; i < kBlockSize; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    bits[i / 64] |= std::uint64_t{byte <= 13} << (i % 64);
+    endOfData = endOfData || byte == kEndOfData;
+  }
+#endif
+  // A 26 anywhere in the block, valid or left over from before: where the first valid one is.
+  if (endOfData) {
+    if (const void* mark = std::memchr(bytes, kEndOfData, count)) {
+      count = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+    }
+  }
+  // Bytes past the data are left over from before, or follow a 26: no bits for them.
+  if (count < kBlockSize) {
+    for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
+      const std::size_t from = word * 64;
+      if (count <= from) {
+        bits[word] = 0;
+      } else if (count - from < 64) {
+        bits[word] &= (std::uint64_t{1} << (count - from)) - 1;
+      }
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 struct TextFile::Impl {
-  explicit Impl(platform::FileSystem& fileSystem) : files(fileSystem) {}
+  using Quick = std::array<detail::ChannelBlock*, kHighestChannel + 1>;
+
+  Impl(platform::FileSystem& fileSystem, Quick& readingBlocks, Quick& writingBlocks,
+       detail::ChannelBlock& nothingToReadBlock, detail::ChannelBlock& noRoomBlock)
+      : files(fileSystem), reading(readingBlocks), writing(writingBlocks),
+        nothingToRead(nothingToReadBlock), noRoom(noRoomBlock) {
+    reading.fill(&nothingToRead);
+    writing.fill(&noRoom);
+  }
 
   platform::FileSystem& files;
   std::array<std::unique_ptr<Channel>, kHighestChannel + 1> channels;
+  Quick& reading;
+  Quick& writing;
+  detail::ChannelBlock& nothingToRead;
+  detail::ChannelBlock& noRoom;
+
+  // The channel table and the quick roads change together.
+  void place(int number, std::unique_ptr<Channel> channel) {
+    const auto slot = static_cast<std::size_t>(number);
+    const bool diskFile = channel->kind == ChannelKind::DiskFile;
+    reading[slot] = diskFile && channel->mode == FileMode::Read ? channel.get() : &nothingToRead;
+    writing[slot] = diskFile && channel->mode == FileMode::Write ? channel.get() : &noRoom;
+    channels[slot] = std::move(channel);
+  }
+  std::unique_ptr<Channel> takeOut(int number) {
+    const auto slot = static_cast<std::size_t>(number);
+    reading[slot] = &nothingToRead;
+    writing[slot] = &noRoom;
+    return std::move(channels[slot]);
+  }
 
   Channel* find(int number) {
     if (number < kLowestChannel || number > kHighestChannel) return nullptr;
@@ -103,7 +179,7 @@ struct TextFile::Impl {
 
   // Takes the channel out of the table and closes its handle, ignoring what the system says.
   void release(int number) {
-    std::unique_ptr<Channel> channel = std::move(channels[static_cast<std::size_t>(number)]);
+    std::unique_ptr<Channel> channel = takeOut(number);
     if (channel && channel->handle >= 0) files.close(channel->handle);
   }
 
@@ -111,7 +187,6 @@ struct TextFile::Impl {
                 FileMode mode);
   bool fill(Channel& channel);
   void collectLine(Channel& channel, std::string& line);
-  std::string_view readLineInPieces(int channel, std::string& pieces);
   void writeOut(Channel& channel, int number);
   void append(Channel& channel, int number, const char* bytes, std::size_t size);
 };
@@ -132,10 +207,13 @@ bool TextFile::Impl::fill(Channel& channel) {
   }
   std::size_t size = std::min(got.count, channel.blockSize);
   if (channel.kind == ChannelKind::DiskFile) {
-    if (const void* mark = std::memchr(channel.block.data(), kEndOfData, size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(mark) - channel.block.data());
+    const std::size_t data = markLineBytes(channel.block.data(), size, channel.lineBytes);
+    if (data < size) {
+      size = data;
       channel.lastBlock = true;
     }
+    // A 0 after the data: a line end found by the quick road is never taken for 13 10 there.
+    channel.block[size] = '\0';
   }
   channel.count = size;
   channel.next = 0;
@@ -233,10 +311,11 @@ void TextFile::Impl::openFile(const std::string& completedName, const std::strin
   }
   channel->dataLeft = mode == FileMode::Read;
   channel->cutPending = mode == FileMode::Write && channel->kind == ChannelKind::DiskFile;
-  channels[static_cast<std::size_t>(number)] = std::move(channel);
+  place(number, std::move(channel));
 }
 
-TextFile::TextFile(platform::FileSystem& files) : impl_(new Impl(files)) {}
+TextFile::TextFile(platform::FileSystem& files)
+    : impl_(new Impl(files, reading_, writing_, nothingToRead_, noRoom_)) {}
 
 TextFile::~TextFile() {
   delete impl_;
@@ -258,7 +337,7 @@ void TextFile::open(std::string_view name, int channel, FileMode mode) {
     auto opened = std::make_unique<Channel>();
     opened->mode = mode;
     opened->kind = ChannelKind::Device;
-    impl_->channels[static_cast<std::size_t>(channel)] = std::move(opened);
+    impl_->place(channel, std::move(opened));
     return;
   }
   if (mode == FileMode::Write) {
@@ -284,30 +363,16 @@ std::string TextFile::readLine(int channel) {
   return std::string(readLine(channel, pieces));
 }
 
-std::string_view TextFile::readLine(int channel, std::string& pieces) {
-  // The common line: bytes without 0, 10 or 13, then 13 and 10, all in the block at hand. It is
-  // what collectLine makes of the same bytes, and it stays where it is. Everything else, the
-  // failures included, is left to readLineInPieces.
-  Channel* open = impl_->find(channel);
-  if (open != nullptr && open->mode == FileMode::Read && open->next < open->count) {
-    const char* begin = open->block.data() + open->next;
-    const char* end = open->block.data() + open->count;
-    const char* stop = nextLineByte(begin, end);
-    if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-      const auto size = static_cast<std::size_t>(stop - begin);
-      open->next += size + 2;
-      return {begin, size};
-    }
-  }
-  return impl_->readLineInPieces(channel, pieces);
-}
-
-std::string_view TextFile::Impl::readLineInPieces(int channel, std::string& pieces) {
-  Channel& open = inUse(channel);
+// Every line the quick road leaves: across blocks, with 0s and 10s, from devices, and the
+// failures.
+std::string_view TextFile::readLineInPieces(int channel, std::string& pieces) {
+  Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Write) raiseFailure(Failure::InputPastEndOfFile);
-  if (!fill(open)) raiseFailure(Failure::InputPastEndOfFile);
-  collectLine(open, pieces);
-  return pieces;
+  if (!impl_->fill(open)) raiseFailure(Failure::InputPastEndOfFile);
+  impl_->collectLine(open, pieces);
+  const std::size_t size = pieces.size();
+  pieces.append(kLineSlack, '\0');
+  return {pieces.data(), size};
 }
 
 // Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.
@@ -342,7 +407,7 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
   }
 }
 
-void TextFile::writeLine(int channel, std::string_view text) {
+void TextFile::writeLineInPieces(int channel, std::string_view text) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Read) raiseFailure(Failure::BadFileMode);
   // No device of the device-form names is attached to this program.
@@ -359,7 +424,7 @@ void TextFile::writeLine(int channel, std::string_view text) {
 void TextFile::close(int channel) {
   if (impl_->find(channel) == nullptr) return;
   // Every failure while closing gives the channel up first.
-  std::unique_ptr<Channel> open = std::move(impl_->channels[static_cast<std::size_t>(channel)]);
+  std::unique_ptr<Channel> open = impl_->takeOut(channel);
   if (open->kind == ChannelKind::Device) return;
   const bool device = open->kind == ChannelKind::CharacterDevice;
   if (open->mode == FileMode::Write) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "services/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -18,6 +23,30 @@ inline constexpr std::size_t kLongestLine = 32000;
 // Disk files are read and written in blocks of this many bytes; character devices and pipes a
 // byte at a time.
 inline constexpr std::size_t kBlockSize = 512;
+
+// Every line readLine returns is followed by at least this many bytes that may be read; what
+// they hold means nothing.
+inline constexpr std::size_t kLineSlack = 48;
+
+// Channels are numbered 1 to this.
+inline constexpr int kHighestChannel = 255;
+
+namespace detail {
+// A channel's block and where reading or writing stands in it: all that the quick roads of
+// readLine and writeLine look at.
+struct ChannelBlock {
+  std::size_t count = 0;  // valid bytes in the block
+  std::size_t next = 0;   // reading: the next byte to deliver
+  // Reading a disk file: a bit for each byte from 0 to 13 among the valid bytes (the line bytes
+  // 0, 10 and 13, and a few others), set at fetch, and two last words that stay 0.
+  std::array<std::uint64_t, kBlockSize / 64 + 2> lineBytes{};
+  // Writing a disk file: where in the block each line written since ends (a line takes two
+  // bytes at least).
+  std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds{};
+  std::size_t lineEndCount = 0;
+  std::array<char, kBlockSize + kLineSlack> block{};
+};
+}  // namespace detail
 
 // Numbered channels (1 to 255) on which named files are read or written as lines of bytes.
 // Every failure raises a RunFailure with the number of the file failure tables.
@@ -33,14 +62,73 @@ class TextFile {
   std::string readLine(int channel);
   // The same line without a copy where it lies whole in the block: the view is valid until the
   // next operation on the channel. Any other line is put together in `pieces`, whose storage is
-  // reused from line to line, and the view is of that.
-  std::string_view readLine(int channel, std::string& pieces);
-  void writeLine(int channel, std::string_view text);
+  // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
+  std::string_view readLine(int channel, std::string& pieces) {
+    if (std::string_view line; readCommonLine(channel, line)) return line;
+    return readLineInPieces(channel, pieces);
+  }
+  void writeLine(int channel, std::string_view text) {
+    if (!writeCommonLine(channel, text)) writeLineInPieces(channel, text);
+  }
   void close(int channel);
   void closeAll();
 
+  // The quick roads of readLine and writeLine, which never fail: false leaves everything as it
+  // was, for readLine or writeLine to do the whole work.
+  // The common line of a disk file: bytes above 13, then 13 and 10, all in the block at hand.
+  // It is what the line rules make of the same bytes, and it stays where it is.
+  bool readCommonLine(int channel, std::string_view& line) {
+    if (channel < 0 || channel > kHighestChannel) return false;
+    detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
+    const std::size_t begin = open->next;
+    // The marks of the 64 bytes from `begin`: none past the data, so none at all when the block
+    // is used up; a longer line is left to the pieces.
+    const std::size_t word = begin / 64;
+    const UInt128 pair = static_cast<UInt128>(open->lineBytes[word + 1]) << 64 | open->lineBytes[word];
+    const auto bits = static_cast<std::uint64_t>(pair >> (begin % 64));
+    if (bits == 0) return false;
+    const std::size_t stop = begin + static_cast<std::size_t>(std::countr_zero(bits));
+    // The byte after the data is a 0 (see fill), so a 13 that ends the data is no pair here.
+    std::uint16_t lineEnd;
+    std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);
+    if (lineEnd != kLineEndPair) return false;
+    open->next = stop + 2;
+    line = {open->block.data() + begin, stop - begin};
+    return true;
+  }
+  // A line with its 13 10 that fits the rest of a disk file's block.
+  bool writeCommonLine(int channel, std::string_view text) {
+    if (channel < 0 || channel > kHighestChannel) return false;
+    detail::ChannelBlock* const open = writing_[static_cast<std::size_t>(channel)];
+    if (text.size() + 2 > kBlockSize - open->count) return false;
+    char* const at = open->block.data() + open->count;
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    open->count += text.size() + 2;
+    if (open->lineEndCount < open->lineEnds.size()) {
+      open->lineEnds[open->lineEndCount++] = static_cast<std::uint16_t>(open->count);
+    }
+    return true;
+  }
+
  private:
   struct Impl;
+
+  // 13 then 10, as two bytes in memory read as one number.
+  static constexpr std::uint16_t kLineEndPair =
+      std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+
+  std::string_view readLineInPieces(int channel, std::string& pieces);
+  void writeLineInPieces(int channel, std::string_view text);
+
+  // The disk files open for reading and for writing, by channel: the quick roads' blocks. Kept
+  // by Impl as channels open and close. Every other channel has a block that the quick roads
+  // never take: nothing to read, no room to write.
+  detail::ChannelBlock nothingToRead_;
+  detail::ChannelBlock noRoom_{.count = kBlockSize};
+  std::array<detail::ChannelBlock*, kHighestChannel + 1> reading_;
+  std::array<detail::ChannelBlock*, kHighestChannel + 1> writing_;
   Impl* impl_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/random.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
@@ -35,6 +36,34 @@ TEST(StreamOutput, ShowBytesIsShowByteForEveryByte) {
   whole.flush();
   byByte.flush();
   EXPECT_EQ(wholeStreams.output(), byteStreams.output());
+}
+
+TEST(StreamOutput, APrintableLineIsFittedTextAndALineEnd) {
+  // The quick road from column 1 against showFitted and a 13, from every column a mixture of
+  // texts and lines brings about, for texts of every length around the screen's width.
+  constexpr int kColumns = 80;
+  Random random(99);
+  MemoryStreams quickStreams(false, false);
+  MemoryStreams generalStreams(false, false);
+  StreamOutput quick(quickStreams);
+  StreamOutput general(generalStreams);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int size = random.below(100);
+    for (int k = 0; k < size; ++k) text += static_cast<char>(random.between(32, 126));
+    if (random.below(3) == 0) {
+      quick.showBytes(text);
+      general.showBytes(text);
+    } else {
+      quick.showPrintableLine(text, kColumns);
+      general.showFitted(text, kColumns);
+      general.showByte(13);
+    }
+    ASSERT_EQ(quick.column(), general.column()) << "round " << round;
+  }
+  quick.flush();
+  general.flush();
+  EXPECT_EQ(quickStreams.output(), generalStreams.output());
 }
 
 TEST(StreamOutput, StatementsGoOutInLargeBlocks) {

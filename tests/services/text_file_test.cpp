@@ -9,6 +9,7 @@
 #include "services/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/failure_of.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -151,6 +152,46 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
     text.close(1);
     ASSERT_EQ(lines, referenceLines(bytes)) << "round " << round;
   }
+}
+
+TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
+  // Lines of the quick road (whole in a block) and of the pieces (across blocks, longer than the
+  // quick road looks, with 10s and 0s): the kLineSlack bytes after each may be read, and reading
+  // them changes nothing. The sanitizer build catches a line without them.
+  std::string bytes;
+  for (int k = 0; k < 700; ++k) {
+    bytes += std::string(static_cast<std::size_t>(k % 97), 'x');
+    bytes += k % 7 == 0 ? "\n" : k % 11 == 0 ? "\0"s : "";
+    bytes += "\r\n";
+  }
+  files.addFile("/WORK/PLAN.DXF", bytes);
+  text.open("PLAN.DXF", 1, FileMode::Read);
+  std::string pieces;
+  std::vector<std::string> lines;
+  volatile unsigned char sink = 0;
+  while (!text.atEnd(1)) {
+    const std::string_view line = text.readLine(1, pieces);
+    for (std::size_t i = 0; i < kLineSlack; ++i) sink = static_cast<unsigned char>(line.data()[line.size() + i]);
+    lines.emplace_back(line);
+  }
+  text.close(1);
+  EXPECT_EQ(lines, referenceLines(bytes));
+  (void)sink;
+}
+
+TEST_F(TextFileTest, QuickLinesOutAreTheLinesInBlocks) {
+  // Lines of every length up to beyond a block, written through the quick road where they fit
+  // the block at hand and in pieces where not: the file holds each with its 13 10.
+  std::vector<std::string> lines;
+  std::string expected;
+  Random random(4321);
+  for (int k = 0; k < 2000; ++k) {
+    const auto size = static_cast<std::size_t>(random.below(k % 50 == 0 ? 1300 : 60));
+    lines.push_back(std::string(size, static_cast<char>('a' + k % 26)));
+    expected += lines.back() + "\r\n";
+  }
+  writeAll("PLAN.PAS", lines);
+  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), expected);
 }
 
 TEST_F(TextFileTest, EmptyFileEndsAtOnce) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "services/text_file.h"
+
+namespace quilmar {
+
+// A short text (one to seven bytes) as one number: its bytes, the first in the lowest byte, and
+// its length in the top byte. A line of the drawing is compared with it by its length and one
+// compare of a number.
+class ShortText {
+ public:
+  consteval explicit ShortText(std::string_view text) {
+    if (text.empty() || text.size() > 7) throw "a short text has one to seven bytes";
+    key_ = static_cast<std::uint64_t>(text.size()) << 56;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key_ |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+  }
+
+  // For a line from TextFile::readLine, whose slack lets eight bytes be read at once: its length,
+  // then its first eight bytes masked to the text's length.
+  friend bool operator==(std::string_view line, ShortText text) {
+    const std::size_t size = text.key_ >> 56;
+    const std::uint64_t bytes = text.key_ & ~(std::uint64_t{0xFF} << 56);
+    return line.size() == size && (firstBytes(line) & ((std::uint64_t{1} << (8 * size)) - 1)) == bytes;
+  }
+
+  constexpr std::uint64_t key() const { return key_; }
+  // The key of a line from TextFile::readLine: 0 for a line no short text can be.
+  static std::uint64_t keyOf(std::string_view line) {
+    const auto size = static_cast<std::uint64_t>(line.size());
+    const std::uint64_t bytes = firstBytes(line) & ((std::uint64_t{1} << (8 * (size & 7))) - 1);
+    return size - 1 < 7 ? bytes | size << 56 : 0;
+  }
+
+ private:
+  // The first eight bytes of a line, the first in the lowest byte whatever the machine.
+  static std::uint64_t firstBytes(std::string_view line) {
+    static_assert(kLineSlack >= 8);
+    std::uint64_t word;
+    std::memcpy(&word, line.data(), sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
+
+  std::uint64_t key_ = 0;
+};
+
+}  // namespace quilmar

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "conversion/value_slots.h"
+
+namespace quilmar {
+
+// A statement of fixed pieces and number texts, put together in room to spare: a piece goes in
+// with one copy of its own size, a number text with one copy of SlotText::kRoom bytes, so no
+// copy depends on a text's length.
+class NumberStatement {
+ public:
+  template <std::size_t N>
+  NumberStatement& operator<<(const char (&piece)[N]) {
+    std::memcpy(end_, piece, N - 1);
+    end_ += N - 1;
+    return *this;
+  }
+  NumberStatement& operator<<(const SlotText& number) {
+    std::memcpy(end_, number.roomBytes(), SlotText::kRoom);
+    end_ += number.size();
+    return *this;
+  }
+  std::string_view text() const { return {bytes_, static_cast<std::size_t>(end_ - bytes_)}; }
+
+ private:
+  // The longest statement, an arc, has five number texts of at most 15 bytes and 16 bytes of
+  // pieces; the last copy runs SlotText::kRoom bytes past its text.
+  char bytes_[5 * 15 + 16 + SlotText::kRoom];
+  char* end_ = bytes_;
+};
+
+}  // namespace quilmar

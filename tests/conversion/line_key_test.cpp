@@ -1,0 +1,74 @@
+#include "conversion/line_key.h"
+
+#include "conversion/entity_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "services/text_file.h"
+
+namespace quilmar {
+namespace {
+
+// A line compared as one number against the same line compared byte by byte: lines of every
+// length around the seven bytes a short text holds, equal, one byte off, or a prefix.
+TEST(ShortText, ComparesAsTheBytesDo) {
+  constexpr std::string_view kTexts[] = {" 10", "  1", "LINE", "CIRCLE", "EOF", "POINT", "ABCDEFG"};
+  constexpr ShortText kKeys[] = {ShortText(" 10"),    ShortText("  1"),   ShortText("LINE"),
+                                 ShortText("CIRCLE"), ShortText("EOF"),   ShortText("POINT"),
+                                 ShortText("ABCDEFG")};
+  std::vector<std::string> lines = {"", " ", "LINES", "LIN", "LINE\r", "ABCDEFGH", "10", " 1",
+                                    std::string("LINE\0", 5), "line", " 10 "};
+  for (std::string_view text : kTexts) {
+    lines.emplace_back(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      std::string off(text);
+      off[i] = static_cast<char>(off[i] ^ 1);
+      lines.push_back(off);
+      lines.emplace_back(text.substr(0, i));
+    }
+  }
+  for (const std::string& line : lines) {
+    // As TextFile::readLine gives it: kLineSlack bytes of no meaning after the line.
+    const std::string padded = line + std::string(kLineSlack, 'E');
+    const std::string_view view(padded.data(), line.size());
+    for (std::size_t k = 0; k < std::size(kTexts); ++k) {
+      EXPECT_EQ(view == kKeys[k], view == kTexts[k]) << "'" << line << "' and '" << kTexts[k] << "'";
+    }
+  }
+}
+
+// The kind by one multiply and one compare against the kind by comparing the bytes with each name.
+TEST(EntityKind, IsTheNameTheLineHas) {
+  const std::pair<std::string_view, EntityKind> kNames[] = {
+      {"LINE", EntityKind::Line},   {"CIRCLE", EntityKind::Circle}, {"ARC", EntityKind::Arc},
+      {"TEXT", EntityKind::Text},   {"SOLID", EntityKind::Solid},   {"POINT", EntityKind::Point},
+      {"EOF", EntityKind::End}};
+  std::vector<std::string> lines = {"", "  0", "0.0", "ENTITIES", "LINES", "line", "POLYLINE",
+                                    "VERTEX", "SEQEND", "INSERT", "ENDSEC", "CIRCLE ", " ARC"};
+  for (const auto& [name, kind] : kNames) {
+    lines.emplace_back(name);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      std::string off(name);
+      off[i] = static_cast<char>(off[i] + 1);
+      lines.push_back(off);
+      lines.emplace_back(name.substr(0, i));
+    }
+  }
+  for (int n = 0; n < 1 << 12; ++n) lines.push_back(std::to_string(n));
+  for (const std::string& line : lines) {
+    const std::string padded = line + std::string(kLineSlack, '\0');
+    EntityKind byBytes = EntityKind::None;
+    for (const auto& [name, kind] : kNames) {
+      if (line == name) byBytes = kind;
+    }
+    EXPECT_EQ(entityKindOf(std::string_view(padded.data(), line.size())), byBytes) << "'" << line << "'";
+  }
+}
+
+}  // namespace
+}  // namespace quilmar
