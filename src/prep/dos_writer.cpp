@@ -1,0 +1,97 @@
+#include "prep/dos_writer.h"
+
+#include <cstdio>
+
+#include "prep/extents.h"
+#include "prep/number_format.h"
+
+namespace quilmar::prep {
+namespace {
+
+class DosLines {
+ public:
+  explicit DosLines(std::string& out) : out_(out) {}
+
+  void pair(int code, std::string_view value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%3d", code);
+    line(buffer);
+    line(value);
+  }
+  void number(int code, const Number& value) { pair(code, decimalText(value)); }
+  void point(int xCode, const Point2& p) {
+    number(xCode, p.x);
+    number(xCode + 10, p.y);
+  }
+
+ private:
+  void line(std::string_view text) {
+    out_ += text;
+    out_ += "\r\n";
+  }
+  std::string& out_;
+};
+
+struct EntityWriter {
+  DosLines& out;
+  void operator()(const LineShape& s) const {
+    out.pair(0, "LINE");
+    out.point(10, s.from);
+    out.point(11, s.to);  // 21 completes
+  }
+  void operator()(const CircleShape& s) const {
+    out.pair(0, "CIRCLE");
+    out.point(10, s.centre);
+    out.number(40, s.radius);
+  }
+  void operator()(const ArcShape& s) const {
+    out.pair(0, "ARC");
+    out.point(10, s.centre);
+    out.number(40, s.radius);
+    out.number(50, s.startDegrees);
+    out.number(51, s.endDegrees);
+  }
+  void operator()(const TextShape& s) const {
+    out.pair(0, "TEXT");
+    out.point(10, s.at);
+    out.pair(1, s.bytes);
+  }
+  void operator()(const SolidShape& s) const {
+    out.pair(0, "SOLID");
+    out.point(10, s.a);
+    out.point(11, s.b);
+    out.point(12, s.c);
+  }
+  void operator()(const PointShape& s) const {
+    out.pair(0, "POINT");
+    out.point(10, s.at);
+  }
+};
+
+}  // namespace
+
+std::string writeDosDrawing(const std::vector<Shape>& shapes) {
+  std::string text;
+  text.reserve(64 * shapes.size() + 256);
+  DosLines out(text);
+  const Extents box = extentsOf(shapes);
+  out.pair(0, "SECTION");
+  out.pair(2, "HEADER");
+  out.pair(9, "$ACADVER");
+  out.pair(1, "AC1009");
+  out.pair(9, "$DWGCODEPAGE");  // the texts' bytes, for the CAD programs that open it too
+  out.pair(3, "dos437");
+  out.pair(9, "$EXTMIN");
+  out.point(10, computedPoint(box.minX, box.minY));
+  out.pair(9, "$EXTMAX");
+  out.point(10, computedPoint(box.maxX, box.maxY));
+  out.pair(0, "ENDSEC");
+  out.pair(0, "SECTION");
+  out.pair(2, "ENTITIES");
+  for (const Shape& shape : shapes) std::visit(EntityWriter{out}, shape);
+  out.pair(0, "ENDSEC");
+  out.pair(0, "EOF");
+  return text;
+}
+
+}  // namespace quilmar::prep

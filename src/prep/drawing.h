@@ -1,0 +1,69 @@
+// The drawing as read: header values, the layers that hide their entities, the blocks and the
+// entities, each entity its group-code pairs with typed access.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "prep/dxf_reader.h"
+#include "prep/text_codes.h"
+
+namespace quilmar::prep {
+
+// A number as the drawing wrote it: its value and, for the plain copy of untouched values, its
+// text, which points into the drawing's pairs (they outlive every shape made of them).
+struct Number {
+  double value = 0;
+  std::string_view text;  // empty when the value was computed
+};
+
+struct Entity {
+  std::string kind;  // upper-cased
+  std::vector<GroupPair> pairs;  // the pairs after the code 0 line
+  std::vector<Entity> children;  // VERTEX of a POLYLINE, ATTRIB of an INSERT
+  Place place;
+
+  const GroupPair* find(int code) const;
+  bool has(int code) const { return find(code) != nullptr; }
+  // The first value of the code as a number; throws ReadFailure when it holds none.
+  double number(int code, double fallback = 0) const;
+  Number numberWithText(int code, double fallback = 0) const;
+  int integer(int code, int fallback = 0) const;
+  std::string_view text(int code) const;  // empty when absent
+  std::string_view layer() const { return text(8); }
+};
+
+// The value of a pair as a number; throws ReadFailure naming the pair's place.
+double numberOf(const GroupPair& pair);
+
+struct Block {
+  std::string name;
+  double baseX = 0;
+  double baseY = 0;
+  bool external = false;  // an external reference: its entities live in another file
+  std::vector<Entity> entities;
+};
+
+struct Drawing {
+  std::string version;   // $ACADVER
+  std::string codePage;  // $DWGCODEPAGE
+  TextEncoding encoding;
+  std::unordered_set<std::string> hiddenLayers;  // off or frozen, upper-cased
+  std::unordered_map<std::string, Block> blocks;  // by upper-cased name
+  std::vector<Entity> entities;
+
+  bool layerHidden(std::string_view layer) const;
+  const Block* block(std::string_view name) const;
+};
+
+std::string upperCased(std::string_view text);
+std::string_view trimmedText(std::string_view text);
+
+Drawing buildDrawing(const std::vector<GroupPair>& pairs);
+
+}  // namespace quilmar::prep

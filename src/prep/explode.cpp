@@ -1,0 +1,641 @@
+#include "prep/explode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <type_traits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "prep/entity_paths.h"
+#include "prep/geometry.h"
+#include "prep/mtext_format.h"
+#include "prep/nurbs.h"
+#include "prep/text_codes.h"
+
+namespace quilmar::prep {
+namespace {
+
+constexpr std::size_t kLongestText = 255;           // a Pascal short string
+constexpr std::size_t kLongestPassedText = 4000;    // --no-explode: the drawing's own bytes
+constexpr double kToleranceShare = 1e-4;
+constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text height
+constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
+constexpr double kLargestCoordinate = 1e15;
+
+constexpr int kPaperSpace = 1;
+constexpr int kInvisible = 1;  // code 60
+constexpr int kPolylineClosed = 1;
+constexpr int kPolyline3d = 8;
+constexpr int kPolygonMesh = 16;
+constexpr int kMeshClosedN = 32;
+constexpr int kPolyfaceMesh = 64;
+constexpr int kVertexSplineFrame = 16;
+constexpr int kVertexMesh = 64;
+constexpr int kVertexPolyface = 128;
+constexpr int kAttributeInvisible = 1;
+constexpr int kSplineClosed = 1;
+
+const std::unordered_set<std::string_view> kNotDrawn{
+    "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
+    "DGNUNDERLAY", "LIGHT", "SUN", "CAMERA", "SECTIONOBJECT"};
+const std::unordered_set<std::string_view> kSolidBodies{
+    "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE", "MESH"};
+
+bool isSixKinds(std::string_view kind) {
+  return kind == "LINE" || kind == "CIRCLE" || kind == "ARC" || kind == "TEXT" ||
+         kind == "SOLID" || kind == "POINT";
+}
+
+Vec3 extrusionOf(const Entity& e) { return {e.number(210, 0), e.number(220, 0), e.number(230, 1)}; }
+
+std::string cutText(std::string bytes, std::size_t longest) {
+  if (bytes.size() > longest) bytes.resize(longest);
+  return bytes;
+}
+
+class Exploder {
+ public:
+  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report)
+      : drawing_(drawing), options_(options), report_(report),
+        tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)) {}
+
+  std::vector<Shape> run() {
+    for (const Entity& e : drawing_.entities) {
+      KindReport& kind = report_.kinds[e.kind];
+      ++kind.read;
+      current_ = &kind;
+      if (!options_.explode) {
+        passThrough(e);
+        continue;
+      }
+      if (e.integer(67) == kPaperSpace) {
+        skip(e, "in paper space");
+        continue;
+      }
+      if (drawing_.layerHidden(e.layer())) {
+        skip(e, "on a layer that is off or frozen");
+        continue;
+      }
+      Context top;
+      entity(e, top);
+    }
+    return std::move(shapes_);
+  }
+
+ private:
+  struct Context {
+    Affine m;
+    int depth = 0;
+    std::vector<const Block*> stack;
+  };
+
+  // --- what is written ---
+
+  // Every value within the converter's reach (it fails on magnitudes near 3.4E+38).
+  static bool withinReach(const Shape& shape) {
+    bool fine = true;
+    auto check = [&fine](const Number& n) { fine = fine && std::abs(n.value) <= kLargestCoordinate; };
+    auto point = [&check](const Point2& p) { check(p.x); check(p.y); };
+    std::visit([&](const auto& s) {
+      using Kind = std::decay_t<decltype(s)>;
+      if constexpr (std::is_same_v<Kind, LineShape>) { point(s.from); point(s.to); }
+      else if constexpr (std::is_same_v<Kind, CircleShape>) { point(s.centre); check(s.radius); }
+      else if constexpr (std::is_same_v<Kind, ArcShape>) {
+        point(s.centre); check(s.radius); check(s.startDegrees); check(s.endDegrees);
+      }
+      else if constexpr (std::is_same_v<Kind, TextShape>) point(s.at);
+      else if constexpr (std::is_same_v<Kind, SolidShape>) { point(s.a); point(s.b); point(s.c); }
+      else point(s.at);
+    }, shape);
+    return fine;
+  }
+
+  void emit(Shape shape) {
+    if (!withinReach(shape)) {
+      ++current_->skipped["coordinates too large"];
+      return;
+    }
+    if (shapes_.size() >= options_.mostShapes)
+      throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
+                          " entities would be written (a block array or nesting too large)");
+    const char* kind = kindName(shape);
+    ++current_->made[kind];
+    shapes_.push_back(std::move(shape));
+  }
+
+  void skip(const Entity& e, const std::string& reason) {
+    ++current_->skipped[nested_ ? e.kind + " in a block: " + reason : reason];
+  }
+
+  Point2 worldPoint(Vec2 p) { return computedPoint(p.x, p.y); }
+
+  void emitLine(Vec2 a, Vec2 b) {
+    emit(LineShape{worldPoint(a), worldPoint(b)});
+  }
+
+  void emitPolyline(const std::vector<Vec2>& points) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) emitLine(points[i], points[i + 1]);
+  }
+
+  // A conic already in world coordinates: a circle or arc where it is circular, else lines.
+  void emitConic(const Conic& conic) {
+    if (!(length(conic.centre) <= kLargestCoordinate) || !(length(conic.u) <= kLargestCoordinate) ||
+        !(length(conic.v) <= kLargestCoordinate)) {
+      ++current_->skipped["coordinates too large"];
+      return;
+    }
+    if (!conic.isCircular()) return emitPolyline(flattenConic(conic, tolerance_));
+    const double radius = length(conic.u);
+    if (conic.isFull()) {
+      emit(CircleShape{worldPoint(conic.centre), computed(radius)});
+      return;
+    }
+    auto degreesAt = [&conic](double t) {
+      const Vec2 p = conic.at(t) - conic.centre;
+      return normalisedDegrees(std::atan2(p.y, p.x) * 180 / kPi);
+    };
+    double start = degreesAt(conic.t0);
+    double end = degreesAt(conic.t1);
+    if (cross(conic.u, conic.v) < 0) std::swap(start, end);  // mirrored: the sweep turns back
+    emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
+  }
+
+  // --- the kinds ---
+
+  void entity(const Entity& e, const Context& ctx) {
+    const std::string& k = e.kind;
+    if (e.integer(60) == kInvisible) return skip(e, "invisible");
+    if (k == "LINE" || k == "3DLINE") return line(e, ctx);
+    if (k == "POINT") return point(e, ctx);
+    if (k == "CIRCLE") return circle(e, ctx);
+    if (k == "ARC") return arc(e, ctx);
+    if (k == "TEXT") return text(e, ctx);
+    if (k == "ATTRIB") return attribute(e, ctx);
+    if (k == "SOLID" || k == "TRACE") return solid(e, ctx);
+    if (k == "3DFACE") return face(e, ctx);
+    if (k == "LWPOLYLINE") return lightPolyline(e, ctx);
+    if (k == "POLYLINE") return polyline(e, ctx);
+    if (k == "INSERT") return insert(e, ctx);
+    if (k == "ELLIPSE") return ellipse(e, ctx);
+    if (k == "SPLINE") return spline(e, ctx);
+    if (k == "MTEXT") return mtext(e, ctx);
+    if (k == "LEADER") return leader(e, ctx);
+    if (k == "MLINE") return multiline(e, ctx);
+    if (k == "HATCH") return hatch(e, ctx);
+    if (k.ends_with("DIMENSION")) return dimension(e, ctx);
+    if (k == "ACAD_TABLE") return table(e, ctx);
+    if (k == "ATTDEF") return skip(e, "attribute definition");
+    if (kNotDrawn.contains(k)) return skip(e, "not drawn");
+    if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
+    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
+    if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
+    skip(e, "not supported");
+  }
+
+  // A point of an entity through the map; the drawing's own texts when the map leaves it.
+  Point2 pointOf(const Entity& e, int xCode, int yCode, const Affine& map) {
+    if (map.isIdentity()) return {e.numberWithText(xCode), e.numberWithText(yCode)};
+    const Vec2 p = map.apply({e.number(xCode), e.number(yCode)});
+    return computedPoint(p.x, p.y);
+  }
+
+  Affine objectMap(const Entity& e, const Context& ctx, int elevationCode = 30) {
+    return ctx.m.after(objectToWorld(extrusionOf(e), e.number(elevationCode)));
+  }
+
+  void line(const Entity& e, const Context& ctx) {
+    const Point2 a = pointOf(e, 10, 20, ctx.m);
+    const Point2 b = pointOf(e, 11, 21, ctx.m);
+    emit(LineShape{a, b});
+  }
+
+  void point(const Entity& e, const Context& ctx) {
+    const Point2 p = pointOf(e, 10, 20, ctx.m);
+    emit(PointShape{p});
+  }
+
+  void circle(const Entity& e, const Context& ctx) {
+    const Affine map = objectMap(e, ctx);
+    const Number radius = e.numberWithText(40);
+    if (map.isIdentity() && radius.value >= 0) {
+      const Point2 c = pointOf(e, 10, 20, map);
+      return emit(CircleShape{c, radius});
+    }
+    emitConic(circleArc({e.number(10), e.number(20)}, std::abs(radius.value), 0, 360).mapped(map));
+  }
+
+  static bool plainAngle(const Number& angle) { return angle.value >= 0 && angle.value < 360; }
+
+  void arc(const Entity& e, const Context& ctx) {
+    const Affine map = objectMap(e, ctx);
+    const Number radius = e.numberWithText(40);
+    const Number start = e.numberWithText(50);
+    const Number end = e.numberWithText(51);
+    if (map.isIdentity() && radius.value >= 0) {
+      const Point2 c = pointOf(e, 10, 20, map);
+      return emit(ArcShape{c, radius,
+                           plainAngle(start) ? start : computed(normalisedDegrees(start.value)),
+                           plainAngle(end) ? end : computed(normalisedDegrees(end.value))});
+    }
+    emitConic(circleArc({e.number(10), e.number(20)}, std::abs(radius.value), start.value,
+                        end.value)
+                  .mapped(map));
+  }
+
+  std::string shownText(std::string_view raw) {
+    return cutText(toCp437(expandPercentCodes(decodeText(raw, drawing_.encoding))), kLongestText);
+  }
+
+  void text(const Entity& e, const Context& ctx) {
+    std::string bytes = shownText(e.text(1));
+    if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
+    const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
+    emit(TextShape{at, std::move(bytes)});
+  }
+
+  void attribute(const Entity& e, const Context& ctx) {
+    if ((e.integer(70) & kAttributeInvisible) != 0) return skip(e, "invisible attribute");
+    text(e, ctx);
+  }
+
+  void solid(const Entity& e, const Context& ctx) {
+    const Affine map = objectMap(e, ctx);
+    const Point2 a = pointOf(e, 10, 20, map);
+    const Point2 b = pointOf(e, 11, 21, map);
+    const Point2 c = pointOf(e, 12, 22, map);
+    emit(SolidShape{a, b, c});
+    if (!e.has(13) && !e.has(23)) return;
+    const Point2 d = pointOf(e, 13, 23, map);
+    if (d.x.value == c.x.value && d.y.value == c.y.value) return;
+    // The corners go 1 2 4 3 around the outline: the second triangle is 2 4 3.
+    emit(SolidShape{b, d, c});
+  }
+
+  void face(const Entity& e, const Context& ctx) {
+    Vec2 corner[4];
+    for (int i = 0; i < 4; ++i) corner[i] = ctx.m.apply({e.number(10 + i), e.number(20 + i)});
+    if (!e.has(13)) corner[3] = corner[2];
+    const int invisible = e.integer(70);
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 a = corner[i];
+      const Vec2 b = corner[(i + 1) % 4];
+      if ((invisible & (1 << i)) == 0 && (a.x != b.x || a.y != b.y)) emitLine(a, b);
+    }
+  }
+
+  // Segments of a polyline in object coordinates, through `map`.
+  void polylineSegments(const std::vector<PathVertex>& vertices, bool closed, const Affine& map) {
+    const std::size_t count = vertices.size();
+    const std::size_t segments = closed ? count : (count == 0 ? 0 : count - 1);
+    for (std::size_t i = 0; i < segments; ++i) {
+      const PathVertex& from = vertices[i];
+      const PathVertex& to = vertices[(i + 1) % count];
+      if (from.p.x == to.p.x && from.p.y == to.p.y) continue;
+      if (from.bulge == 0 || !std::isfinite(from.bulge)) {
+        emitLine(map.apply(from.p), map.apply(to.p));
+      } else {
+        emitConic(bulgeArc(from.p, to.p, from.bulge).mapped(map));
+      }
+    }
+  }
+
+  void lightPolyline(const Entity& e, const Context& ctx) {
+    polylineSegments(lightPolylineVertices(e), (e.integer(70) & kPolylineClosed) != 0,
+                     objectMap(e, ctx, 38));
+  }
+
+  void polyline(const Entity& e, const Context& ctx) {
+    const int flags = e.integer(70);
+    const bool closed = (flags & kPolylineClosed) != 0;
+    if ((flags & kPolyfaceMesh) != 0) return polyface(e, ctx);
+    if ((flags & kPolygonMesh) != 0) return mesh(e, ctx);
+    std::vector<PathVertex> vertices;
+    for (const Entity& v : e.children) {
+      if ((v.integer(70) & kVertexSplineFrame) != 0) continue;
+      vertices.push_back({{v.number(10), v.number(20)}, v.number(42)});
+    }
+    if ((flags & kPolyline3d) != 0) {
+      for (PathVertex& v : vertices) v.bulge = 0;
+      return polylineSegments(vertices, closed, ctx.m);
+    }
+    polylineSegments(vertices, closed, objectMap(e, ctx));
+  }
+
+  void mesh(const Entity& e, const Context& ctx) {
+    const int flags = e.integer(70);
+    const auto m = static_cast<std::size_t>(std::max(0, e.integer(71)));
+    const auto n = static_cast<std::size_t>(std::max(0, e.integer(72)));
+    std::vector<Vec2> points;
+    for (const Entity& v : e.children) points.push_back(ctx.m.apply({v.number(10), v.number(20)}));
+    if (m == 0 || n == 0 || points.size() < m * n) return skip(e, "mesh without its vertices");
+    const bool closedM = (flags & kPolylineClosed) != 0;
+    const bool closedN = (flags & kMeshClosedN) != 0;
+    auto at = [&](std::size_t i, std::size_t j) { return points[i * n + j]; };
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j + 1 < n || (closedN && n > 1)) emitLine(at(i, j), at(i, (j + 1) % n));
+        if (i + 1 < m || (closedM && m > 1)) emitLine(at(i, j), at((i + 1) % m, j));
+      }
+  }
+
+  // Each visible edge once, though the faces on both sides of it name it.
+  void polyface(const Entity& e, const Context& ctx) {
+    std::vector<Vec2> points;
+    for (const Entity& v : e.children) {
+      const int flags = v.integer(70);
+      if ((flags & kVertexPolyface) != 0 && (flags & kVertexMesh) != 0)
+        points.push_back(ctx.m.apply({v.number(10), v.number(20)}));
+    }
+    std::unordered_set<std::size_t> drawn;
+    for (const Entity& v : e.children) {
+      const int flags = v.integer(70);
+      if ((flags & kVertexPolyface) == 0 || (flags & kVertexMesh) != 0) continue;
+      std::vector<int> corners;
+      for (int code = 71; code <= 74; ++code)
+        if (const int index = v.integer(code); index != 0) corners.push_back(index);
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        const int from = corners[i];
+        const int to = std::abs(corners[(i + 1) % corners.size()]);
+        if (from < 0) continue;  // an invisible edge
+        const auto a = static_cast<std::size_t>(from);
+        const auto b = static_cast<std::size_t>(to);
+        if (a < 1 || b < 1 || a > points.size() || b > points.size() || a == b) continue;
+        if (drawn.insert(std::min(a, b) * (points.size() + 1) + std::max(a, b)).second)
+          emitLine(points[a - 1], points[b - 1]);
+      }
+    }
+  }
+
+  // How many entities a block writes, nested arrays multiplied out; for the bound on the
+  // output before anything is expanded.
+  double weight(const Block* block) {
+    if (auto found = weights_.find(block); found != weights_.end()) return found->second;
+    weights_[block] = 0;  // a cycle counts nothing; it is cut where it is met
+    double sum = 0;
+    for (const Entity& e : block->entities) {
+      sum += 1;
+      if (e.kind == "INSERT") {
+        if (const Block* inner = drawing_.block(e.text(2)); inner != nullptr)
+          sum += weight(inner) * std::max(1, e.integer(70, 1)) * std::max(1, e.integer(71, 1));
+      }
+    }
+    weights_[block] = sum;
+    return sum;
+  }
+
+  bool enter(const Entity& e, const Block* block, const Context& ctx) {
+    if (block == nullptr) return skip(e, "its block is not defined"), false;
+    if (block->external) return skip(e, "external reference"), false;
+    if (std::find(ctx.stack.begin(), ctx.stack.end(), block) != ctx.stack.end())
+      return skip(e, "its block inserts itself"), false;
+    if (ctx.depth >= kDeepestNesting) return skip(e, "nested too deep"), false;
+    return true;
+  }
+
+  void expand(const Block* block, const Affine& map, const Context& ctx) {
+    Context inner{map, ctx.depth + 1, ctx.stack};
+    inner.stack.push_back(block);
+    const bool wasNested = nested_;
+    nested_ = true;
+    for (const Entity& child : block->entities) {
+      if (drawing_.layerHidden(child.layer()) && upperCased(trimmedText(child.layer())) != "0") {
+        skip(child, "on a layer that is off or frozen");
+        continue;
+      }
+      entity(child, inner);
+    }
+    nested_ = wasNested;
+  }
+
+  void insert(const Entity& e, const Context& ctx) {
+    const Block* block = drawing_.block(e.text(2));
+    if (enter(e, block, ctx)) {
+      const int columns = std::max(1, e.integer(70, 1));
+      const int rows = std::max(1, e.integer(71, 1));
+      const double planned = static_cast<double>(shapes_.size()) +
+                             weight(block) * static_cast<double>(columns) * rows;
+      if (planned > static_cast<double>(options_.mostShapes))
+        throw TooManyShapes("the block " + block->name + " would write more than " +
+                            std::to_string(options_.mostShapes) + " entities (" +
+                            std::to_string(columns) + " x " + std::to_string(rows) + " copies)");
+      const Affine toWorld = objectMap(e, ctx);
+      const Affine placed = translation(e.number(10), e.number(20)).after(rotationDegrees(e.number(50)));
+      const Affine scaled =
+          scaling(e.number(41, 1), e.number(42, 1)).after(translation(-block->baseX, -block->baseY));
+      for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+          const Affine offset = translation(column * e.number(44), row * e.number(45));
+          expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
+        }
+    }
+    for (const Entity& attribute : e.children) entity(attribute, ctx);
+  }
+
+  void dimension(const Entity& e, const Context& ctx) {
+    const Block* block = drawing_.block(e.text(2));
+    if (!enter(e, block, ctx)) return;
+    expand(block, ctx.m, ctx);
+  }
+
+  // A table draws its anonymous block moved to its insertion point.
+  void table(const Entity& e, const Context& ctx) {
+    const Block* block = drawing_.block(e.text(2));
+    if (!enter(e, block, ctx)) return;
+    expand(block, ctx.m.after(translation(e.number(10), e.number(20))), ctx);
+  }
+
+  void leader(const Entity& e, const Context& ctx) {
+    std::vector<Vec2> points;
+    for (const GroupPair& pair : e.pairs) {
+      if (pair.code == 10) points.push_back({numberOf(pair), 0});
+      else if (pair.code == 20 && !points.empty()) points.back().y = numberOf(pair);
+    }
+    for (Vec2& p : points) p = ctx.m.apply(p);
+    emitPolyline(points);
+  }
+
+  void multiline(const Entity& e, const Context& ctx) {
+    std::vector<std::vector<Vec2>> elements = multilineElements(e);
+    if (elements.empty()) return skip(e, "multiline without its vertices");
+    for (std::vector<Vec2>& points : elements) {
+      for (Vec2& p : points) p = ctx.m.apply(p);
+      emitPolyline(points);
+    }
+  }
+
+  void ellipse(const Entity& e, const Context& ctx) {
+    const Vec3 normal = extrusionOf(e);
+    const Vec3 major{e.number(11), e.number(21), e.number(31)};
+    const double ratio = e.number(40, 1);
+    const double n = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    const Vec3 z = n > 0 ? Vec3{normal.x / n, normal.y / n, normal.z / n} : Vec3{0, 0, 1};
+    const Vec3 minor{ratio * (z.y * major.z - z.z * major.y), ratio * (z.z * major.x - z.x * major.z),
+                     ratio * (z.x * major.y - z.y * major.x)};
+    double t0 = e.number(41, 0);
+    double t1 = e.number(42, kTwoPi);
+    if (!std::isfinite(t0) || !std::isfinite(t1)) return skip(e, "no parameters");
+    t0 = std::fmod(t0, kTwoPi);
+    t1 = std::fmod(t1, kTwoPi);
+    if (t1 <= t0 + 1e-12) t1 += kTwoPi;
+    const Conic conic{{e.number(10), e.number(20)}, {major.x, major.y}, {minor.x, minor.y}, t0, t1};
+    emitConic(conic.mapped(ctx.m));
+  }
+
+  void spline(const Entity& e, const Context& ctx) {
+    NurbsCurve curve;
+    curve.degree = e.integer(71, 3);
+    std::vector<Vec2> fit;
+    std::optional<Vec2> startTangent, endTangent;
+    for (const GroupPair& pair : e.pairs) {
+      switch (pair.code) {
+        case 40: curve.knots.push_back(numberOf(pair)); break;
+        case 41: curve.weights.push_back(numberOf(pair)); break;
+        case 10: curve.points.push_back({numberOf(pair), 0}); break;
+        case 20: if (!curve.points.empty()) curve.points.back().y = numberOf(pair); break;
+        case 11: fit.push_back({numberOf(pair), 0}); break;
+        case 21: if (!fit.empty()) fit.back().y = numberOf(pair); break;
+        case 12: startTangent = Vec2{numberOf(pair), 0}; break;
+        case 22: if (startTangent) startTangent->y = numberOf(pair); break;
+        case 13: endTangent = Vec2{numberOf(pair), 0}; break;
+        case 23: if (endTangent) endTangent->y = numberOf(pair); break;
+        default: break;
+      }
+    }
+    for (Vec2& p : curve.points) p = ctx.m.apply(p);
+    for (Vec2& p : fit) p = ctx.m.apply(p);
+    if (startTangent) startTangent = ctx.m.linear(*startTangent);
+    if (endTangent) endTangent = ctx.m.linear(*endTangent);
+    if (curve.points.size() >= 2 && repaired(curve)) return emitPolyline(flattenNurbs(curve, tolerance_));
+    if (fit.size() >= 2) {
+      if ((e.integer(70) & kSplineClosed) != 0) fit.push_back(fit.front());
+      return emitPolyline(throughFitPoints(fit, startTangent, endTangent, tolerance_));
+    }
+    skip(e, "spline without points");
+  }
+
+  void mtext(const Entity& e, const Context& ctx) {
+    std::string raw;
+    for (const GroupPair& pair : e.pairs)
+      if (pair.code == 3) raw += pair.value;
+    raw += e.text(1);
+    const std::vector<std::u32string> lines = mtextLines(decodeText(raw, drawing_.encoding));
+    const double height = e.number(40, 1);
+    const double pitch = height * kMtextLineSpacing * e.number(44, 1);
+    Vec2 xAxis{1, 0};
+    if (e.has(11) || e.has(21)) {
+      const Vec2 given{e.number(11), e.number(21)};
+      if (length(given) > 0) xAxis = (1 / length(given)) * given;
+    } else {
+      const double r = e.number(50) * kPi / 180;
+      xAxis = {std::cos(r), std::sin(r)};
+    }
+    const Vec2 yAxis{-xAxis.y, xAxis.x};
+    const int attachment = std::clamp(e.integer(71, 1), 1, 9);
+    const int row = (attachment - 1) / 3;     // top, middle, bottom
+    const int column = (attachment - 1) % 3;  // left, centre, right
+    const double total = height + pitch * static_cast<double>(lines.size() - 1);
+    const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
+    const Vec2 origin{e.number(10), e.number(20)};
+    bool any = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string bytes = cutText(toCp437(expandPercentCodes(lines[i])), kLongestText);
+      while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+      if (bytes.empty()) continue;
+      const double width = kMtextCharWidth * height * static_cast<double>(bytes.size());
+      const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
+      const double dy = top - height - pitch * static_cast<double>(i);
+      const Vec2 at = ctx.m.apply(origin + dx * xAxis + dy * yAxis);
+      emit(TextShape{worldPoint(at), std::move(bytes)});
+      any = true;
+    }
+    if (!any) skip(e, "empty text");
+  }
+
+  void hatch(const Entity& e, const Context& ctx) {
+    const std::vector<PathPiece> pieces = hatchBoundary(e);
+    if (pieces.empty()) return skip(e, "no boundary");
+    const Affine map = objectMap(e, ctx);
+    for (PathPiece piece : pieces) {
+      switch (piece.kind) {
+        case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;
+        case PathPiece::Kind::Conic: emitConic(piece.conic.mapped(map)); break;
+        case PathPiece::Kind::Spline:
+          for (Vec2& p : piece.spline.points) p = map.apply(p);
+          if (repaired(piece.spline)) emitPolyline(flattenNurbs(piece.spline, tolerance_));
+          break;
+        case PathPiece::Kind::FitCurve:
+          for (Vec2& p : piece.fit) p = map.apply(p);
+          emitPolyline(throughFitPoints(piece.fit, {}, {}, tolerance_));
+          break;
+      }
+    }
+  }
+
+  // --- the six kinds as the converter reads them ---
+
+  void passThrough(const Entity& e) {
+    if (!isSixKinds(e.kind)) return skip(e, "not one of the six kinds (--no-explode)");
+    auto number = [&e](int code) { return e.numberWithText(code); };
+    if (e.kind == "LINE") return emit(LineShape{{number(10), number(20)}, {number(11), number(21)}});
+    if (e.kind == "CIRCLE") return emit(CircleShape{{number(10), number(20)}, number(40)});
+    if (e.kind == "ARC")
+      return emit(ArcShape{{number(10), number(20)}, number(40), number(50), number(51)});
+    if (e.kind == "POINT") return emit(PointShape{{number(10), number(20)}});
+    if (e.kind == "SOLID")
+      return emit(SolidShape{{number(10), number(20)}, {number(11), number(21)}, {number(12), number(22)}});
+    std::string bytes(e.text(1));
+    std::erase(bytes, '\0');
+    emit(TextShape{{number(10), number(20)}, cutText(std::move(bytes), kLongestPassedText)});
+  }
+
+  const Drawing& drawing_;
+  const ExplodeOptions& options_;
+  Report& report_;
+  double tolerance_;
+  KindReport* current_ = nullptr;
+  bool nested_ = false;
+  std::vector<Shape> shapes_;
+  std::unordered_map<const Block*, double> weights_;
+};
+
+}  // namespace
+
+const char* kindName(const Shape& shape) {
+  static constexpr const char* kNames[] = {"LINE", "CIRCLE", "ARC", "TEXT", "SOLID", "POINT"};
+  return kNames[shape.index()];
+}
+
+double defaultTolerance(const Drawing& drawing) {
+  struct Range {
+    bool any = false;
+    double low = 0, high = 0;
+    void add(double v) {
+      low = any ? std::min(low, v) : v;
+      high = any ? std::max(high, v) : v;
+      any = true;
+    }
+  } x, y;
+  for (const Entity& e : drawing.entities) {
+    for (const GroupPair& pair : e.pairs) {
+      if (pair.code != 10 && pair.code != 20) continue;
+      double value = 0;
+      try {
+        value = numberOf(pair);
+      } catch (const ReadFailure&) {
+        continue;
+      }
+      if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x : y).add(value);
+    }
+  }
+  const double diagonal = std::hypot(x.high - x.low, y.high - y.low);
+  return diagonal > 0 ? diagonal * kToleranceShare : kToleranceShare;
+}
+
+std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report) {
+  return Exploder(drawing, options, report).run();
+}
+
+}  // namespace quilmar::prep

@@ -1,0 +1,211 @@
+// quilmar-prep: reads any DXF drawing and writes one in the layout quilmar reads.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "prep/command_line.h"
+#include "prep/dxf_reader.h"
+#include "prep/explode.h"
+#include "prep/output_name.h"
+#include "prep/preparation.h"
+
+#ifndef QUILMAR_VERSION
+#define QUILMAR_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace quilmar::prep;
+
+constexpr int kSuccess = 0;
+constexpr int kCannotRead = 1;
+constexpr int kUsageError = 2;
+constexpr mode_t kNewFileMode = 0666;
+
+int usageError(const std::string& message) {
+  std::cerr << "quilmar-prep: " << message << "\nTry 'quilmar-prep --help' for more information.\n";
+  return kUsageError;
+}
+
+int failure(const std::string& message) {
+  std::cerr << "quilmar-prep: " << message << "\n";
+  return kCannotRead;
+}
+
+std::string systemError() { return std::strerror(errno); }
+
+bool readWhole(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = systemError();
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    why = "it is a folder";
+    return false;
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = systemError();
+      ::close(fd);
+      return false;
+    }
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The bytes go to a temporary file beside the output, which is then renamed into place, so a
+// failure leaves no partial drawing.
+bool writeThroughTemporary(const std::string& path, const std::string& bytes, std::string& why) {
+  std::string temporary = folderOf(path) + "/.quilmar-prep-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    why = systemError();
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, kNewFileMode & ~mask) == 0;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (!ok) why = systemError();
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = systemError();
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    why = systemError();
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  return names;
+}
+
+std::string whatWasRead(const Prepared& prepared) {
+  std::string what = prepared.binary ? "binary DXF" : "DXF";
+  if (!prepared.version.empty()) what += " " + prepared.version;
+  if (!prepared.codePage.empty()) what += ", " + prepared.codePage;
+  return what;
+}
+
+// Notes for the converter's user: a name it cannot be given, and case twins in the folder.
+std::string converterNotes(const std::string& output) {
+  std::string notes;
+  const std::string name = fileOf(output);
+  if (!isConverterName(name)) {
+    notes += "  note: quilmar opens only names of up to 8 letters, digits, '_' or '-' with the "
+             "extension DXF; " + name + " is not one\n";
+    return notes;
+  }
+  const CaseTwins twins = caseTwins(folderNames(folderOf(output)), name);
+  if (twins.names.size() > 1) {
+    notes += "  note: the folder holds";
+    for (const std::string& twin : twins.names) notes += " " + twin;
+    notes += "; quilmar's listing shows the name twice, and typing " +
+             name.substr(0, name.find('.')) + " opens " + twins.opened + "\n";
+  }
+  return notes;
+}
+
+int run(const std::vector<std::string>& arguments) {
+  const CommandLine line = parseCommandLine(arguments);
+  if (!line.error.empty()) return usageError(line.error);
+  if (line.help) {
+    std::cout << kUsageText;
+    return kSuccess;
+  }
+  if (line.version) {
+    std::cout << "quilmar-prep " << QUILMAR_VERSION << "\n";
+    return kSuccess;
+  }
+  std::string output = line.output;
+  if (output.empty()) {
+    output = defaultOutputName(line.input);
+    if (output.empty())
+      return usageError("no short name can be made from '" + line.input + "'; give OUTPUT");
+  }
+
+  std::string bytes;
+  std::string why;
+  if (!readWhole(line.input, bytes, why)) return failure(line.input + ": cannot read: " + why);
+
+  struct stat in {}, out {};
+  const bool outputExists = ::stat(output.c_str(), &out) == 0;
+  if (outputExists && ::stat(line.input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino)
+    return usageError(output + " is the input drawing; give another OUTPUT");
+  if (outputExists && S_ISDIR(out.st_mode)) return usageError(output + " is a folder");
+  if (outputExists && !line.force)
+    return usageError(output + " exists; give --force to replace it, or another OUTPUT");
+
+  Prepared prepared;
+  try {
+    prepared = prepare(bytes, line.prep);
+  } catch (const ReadFailure& e) {
+    return failure(line.input + ": " + e.what());
+  } catch (const TooManyShapes& e) {
+    return failure(line.input + ": " + e.what());
+  }
+  if (!writeThroughTemporary(output, prepared.drawing, why))
+    return failure(output + ": cannot write: " + why);
+  if (!line.quiet)
+    std::cerr << "quilmar-prep: " << line.input << " (" << whatWasRead(prepared) << ") -> "
+              << output << "\n"
+              << reportText(prepared) << converterNotes(output);
+  return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    return run(arguments);
+  } catch (const std::bad_alloc&) {
+    return failure("out of memory");
+  }
+}

@@ -1,0 +1,24 @@
+// Numbers for the converter: plain decimals only, never exponent form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "prep/drawing.h"
+
+namespace quilmar::prep {
+
+inline constexpr int kSignificantDigits = 10;
+inline constexpr int kMostDecimals = 9;
+
+// Optional '-', digits with at most one '.', at least one digit.
+bool isPlainDecimal(std::string_view text);
+
+// A computed value rounded to 10 significant digits and to at most 9 decimals, so that
+// 29.999999999999996 is written 30 and a rounding remainder of -1e-15 is written 0.
+std::string computedDecimal(double value);
+
+// The drawing's own text where it is a plain decimal, else the computed form.
+std::string decimalText(const Number& number);
+
+}  // namespace quilmar::prep

@@ -1,0 +1,23 @@
+// What the preparer met and what became of it, for the report on standard error.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace quilmar::prep {
+
+struct KindReport {
+  std::size_t read = 0;
+  std::map<std::string, std::size_t> made;     // by kind written
+  std::map<std::string, std::size_t> skipped;  // by reason
+};
+
+struct Report {
+  std::map<std::string, KindReport> kinds;  // by kind met in the ENTITIES section
+  std::map<std::string, std::size_t> written;
+  std::size_t totalWritten = 0;
+  std::size_t repeatedOnScreen = 0;  // --fit: left out, an earlier statement draws the same
+};
+
+}  // namespace quilmar::prep

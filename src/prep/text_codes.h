@@ -1,0 +1,30 @@
+// Drawing texts to code page 437, the code page the generated program's Graph font shows: the
+// drawing's own code page (or UTF-8 from AC1021 on), \U+XXXX escapes and the %% codes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "prep/code_page_tables.h"
+
+namespace quilmar::prep {
+
+struct TextEncoding {
+  bool utf8 = false;
+  const UpperHalf* upperHalf = &kAnsi1252;  // single-byte pages
+  bool doubleByte = false;                  // ANSI_932, 936, 949, 950: shown as '?'
+};
+
+// From the header's $ACADVER and $DWGCODEPAGE (either may be empty).
+TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage);
+
+// Bytes to code points; \U+XXXX and \M+NXXXX escapes applied.
+std::u32string decodeText(std::string_view bytes, const TextEncoding& encoding);
+
+// %%c (diameter), %%d (degree), %%p (plus-minus), %%% and %%nnn; the %%u and %%o switches go.
+std::u32string expandPercentCodes(std::u32string_view text);
+
+// Code page 437 bytes; control characters dropped, '?' for what the code page cannot show.
+std::string toCp437(std::u32string_view text);
+
+}  // namespace quilmar::prep

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The quilmar-prep program itself: options, names, what it refuses, exit statuses, the report,
+# and that a failure leaves no file behind.
+#
+#   program.sh QUILMAR_PREP SOURCE_DIR
+set -uo pipefail
+export LC_ALL=C
+prep=${1:?usage: $0 QUILMAR_PREP SOURCE_DIR}
+[[ $prep == /* ]] || prep=$PWD/$prep
+command -v strace >/dev/null || { echo "FAIL: strace is missing (tools/install-test-packages)"; exit 1; }
+top=$(cd "${2:?}" && pwd)
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# expect STATUS DESCRIPTION COMMAND...: runs the command, keeps stdout and stderr.
+expect() {
+  local status=$1 what=$2
+  shift 2
+  "$@" >out.txt 2>err.txt
+  local got=$?
+  ((got == status)) || fail "$what: exit status $got, not $status: $(head -c 300 err.txt)"
+}
+
+cp "$top/examples/PLAN.DXF" ./plan.dxf
+printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.5\n20\n2\n11\n3\n21\n4\n0\nEOF\n' >modern.dxf
+
+expect 0 "--version" "$prep" --version
+grep -qx "quilmar-prep [0-9][0-9.]*" out.txt || fail "--version prints '$(cat out.txt)'"
+expect 0 "--help" "$prep" --help
+grep -q "^Usage: quilmar-prep \[OPTION\]... INPUT \[OUTPUT\]" out.txt || fail "--help lacks the usage line"
+expect 2 "no arguments" "$prep"
+grep -q "no INPUT drawing given" err.txt && grep -q "Try 'quilmar-prep --help'" err.txt ||
+  fail "a usage error says what and where to look: $(cat err.txt)"
+expect 2 "an unknown option" "$prep" --bogus modern.dxf
+expect 1 "a missing input" "$prep" missing.dxf
+grep -q "missing.dxf: cannot read: No such file or directory" err.txt || fail "missing input: $(cat err.txt)"
+[[ ! -e MISSING.DXF ]] || fail "a failed run left MISSING.DXF"
+
+# The default name, the report, CR LF output.
+expect 0 "a modern drawing" "$prep" modern.dxf
+[[ -f MODERN.DXF ]] || fail "modern.dxf did not give MODERN.DXF"
+grep -q "LINE: 1 read, made 1 LINE" err.txt || fail "the report: $(cat err.txt)"
+[[ $(head -c 12 MODERN.DXF | od -An -tx1) == $(printf '  0\r\nSECTION' | od -An -tx1) ]] ||
+  fail "the output does not start with '  0' CR LF SECTION"
+expect 2 "an existing output without --force" "$prep" modern.dxf
+grep -q "MODERN.DXF exists; give --force" err.txt || fail "existing output: $(cat err.txt)"
+expect 0 "--force --quiet" "$prep" --force --quiet modern.dxf
+[[ ! -s err.txt ]] || fail "--quiet still reported: $(cat err.txt)"
+
+# Never the input, not even with --force; the case twin is named.
+cp "$top/examples/PLAN.DXF" ./PLAN.DXF
+expect 2 "the input as its own output" "$prep" --force PLAN.DXF
+grep -q "is the input drawing" err.txt || fail "input as output: $(cat err.txt)"
+cmp -s PLAN.DXF "$top/examples/PLAN.DXF" || fail "the input was changed"
+rm PLAN.DXF
+expect 0 "plan.dxf beside a new PLAN.DXF" "$prep" plan.dxf
+grep -q "the folder holds PLAN.DXF plan.dxf; .*typing PLAN opens PLAN.DXF" err.txt ||
+  fail "the case twins are not named: $(cat err.txt)"
+expect 0 "a name the converter cannot open" "$prep" modern.dxf long-name.dxf
+grep -q "note: quilmar opens only names of up to 8" err.txt || fail "no note on long-name.dxf"
+
+# Unreadable input: the line and what was expected; nothing written.
+printf '0\nSECTION\nbad\nx\n' >broken.dxf
+expect 1 "a broken drawing" "$prep" broken.dxf
+grep -q "broken.dxf: line 3: expected a group code (a whole number), found 'bad'" err.txt ||
+  fail "broken drawing: $(cat err.txt)"
+[[ ! -e BROKEN.DXF ]] || fail "a broken drawing left BROKEN.DXF"
+
+# A folder that is not there, and a disk that fills while writing: status 1, and neither the
+# output nor a temporary file is left.
+expect 1 "a folder that is not there" "$prep" modern.dxf nowhere/OUT.DXF
+grep -q "nowhere/OUT.DXF: cannot write: No such file or directory" err.txt || fail "no folder: $(cat err.txt)"
+# (The leak checker of a sanitizer build cannot run under strace.)
+expect 1 "a full disk" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -o /dev/null -e trace=write -e inject=write:error=ENOSPC "$prep" modern.dxf FULL.DXF
+[[ ! -e FULL.DXF ]] || fail "a full disk left FULL.DXF"
+leftovers=$(ls -A | grep '^\.quilmar-prep-' || true)
+[[ -z $leftovers ]] || fail "temporary files left: $leftovers"
+
+if ((failures)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
