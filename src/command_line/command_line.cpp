@@ -15,9 +15,10 @@ constexpr std::string_view kVersion = "--version";
 // that an argument cannot send control sequences.
 std::string shown(std::string_view argument) {
   std::string text;
-  for (const unsigned char byte : argument) {
+  for (const char character : argument) {
+    const auto byte = static_cast<unsigned char>(character);
     if (byte >= 0x20 && byte < 0x7f) {
-      text += static_cast<char>(byte);
+      text += character;
     } else {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
