@@ -55,7 +55,7 @@ bool endsWithWholeLine(const std::string& bytes) {
 
 struct Reference {
   std::string program;
-  int writeCalls = 0;
+  std::vector<std::size_t> writeSizes;
 };
 
 Reference normalRun(const std::string& drawing) {
@@ -63,13 +63,14 @@ Reference normalRun(const std::string& drawing) {
   run.files().addFile("/WORK/PLAN.DXF", drawing);
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(run.output().ends_with("THE END\r\n"));
-  return {run.program(), static_cast<int>(run.files().writeCalls())};
+  return {run.program(), run.files().writeSizes()};
 }
 
 TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
   const std::string drawing = spanningDrawing();
   const Reference reference = normalRun(drawing);
-  ASSERT_GE(reference.writeCalls, 4);  // the closing flush is the last
+  const int writeCalls = static_cast<int>(reference.writeSizes.size());
+  ASSERT_GE(writeCalls, 4);  // the closing flush is the last
   const struct {
     Fault fault;
     std::size_t taken;  // taken in part (a short write with no fault when fault is None)
@@ -79,24 +80,26 @@ TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
       {Fault::DeviceTimeout, 0, "Device timeout"}, {Fault::DeviceIo, 200, "Device I/O error"},
       {Fault::StorageFull, 0, "Disk full"},        {Fault::None, 300, "Disk full"},
   };
-  for (int call = 1; call <= reference.writeCalls; ++call) {
+  for (int call = 1; call <= writeCalls; ++call) {
     for (const auto& f : faults) {
+      // Less than the whole block, also for the last one.
+      const std::size_t part = std::min(f.taken, reference.writeSizes[call - 1] - 1);
       SCOPED_TRACE("write " + std::to_string(call) + ", " + f.message + ", " +
-                   std::to_string(f.taken));
+                   std::to_string(part));
       InProcessRun run(InProcessRun::redirected("PLAN\r"));
       run.files().addFile("/WORK/PLAN.DXF", drawing);
       if (f.fault == Fault::None) {
-        run.files().shortWrite(call, f.taken);
+        run.files().shortWrite(call, part);
       } else {
         run.files().failWrite(call, f.fault);
-        if (f.taken > 0) run.files().shortWrite(call, f.taken);
+        if (part > 0) run.files().shortWrite(call, part);
       }
       EXPECT_EQ(run.run(), 0);
       EXPECT_EQ(finalReport(run.output()), f.message) << run.output();
       const std::string program = run.program();
       // What the blocks before held, and the part of this one that was taken, cut back to the
       // last line end in them.
-      const std::size_t taken = (call - 1) * kBlockSize + f.taken;
+      const std::size_t taken = (call - 1) * kBlockSize + part;
       EXPECT_TRUE(endsWithWholeLine(program)) << program;
       EXPECT_TRUE(reference.program.starts_with(program)) << program;
       EXPECT_LE(program.size(), taken);
