@@ -46,12 +46,15 @@ from dataclasses import dataclass
 
 ERRNOS = ["EIO", "ENOSPC", "EACCES", "EINTR", "EAGAIN", "EBADF", "EFBIG", "EDQUOT"]
 # Retried on EINTR for as long as it comes: injected at every occurrence it never ends.
-RETRIED_ON_EINTR = {"read", "write", "openat", "open", "ftruncate", "poll", "ppoll", "ioctl"}
+RETRIED_ON_EINTR = {"read", "write", "openat", "open", "ftruncate", "lseek", "poll", "ppoll",
+                    "ioctl"}
 # The kernel's brk never fails with an errno (it gives back the old break, which the C library
 # turns into ENOMEM): it is refused by a break below the one asked for.
 REFUSED_WITHOUT_ERRNO = {"brk": "retval=0"}
 REFUSED = "refused"
 # The end of a run that nothing shows: typed blind, and answered blind, after these seconds.
+# The blind answer is Ctrl-D: any key to the closing prompt, and the end of the input to a
+# program that took its terminal for a plain stream (left in line mode).
 BLIND_TYPING_AFTER = 2.0
 BLIND_ANSWER_AFTER = 3.0
 
@@ -297,7 +300,7 @@ class Runner:
                     if answered_at is None:
                         answered_at = now
                     elif now - answered_at > 0.6:
-                        os.write(master, b"x")
+                        os.write(master, b"x" if CLOSING_PROMPT in screen else b"\x04")
                         answered_at = now - 0.3
             while select.select([master], [], [], 0)[0]:
                 try:
