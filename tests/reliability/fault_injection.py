@@ -302,7 +302,8 @@ class Runner:
                     elif now - answered_at > 0.6:
                         os.write(master, b"x" if CLOSING_PROMPT in screen else b"\x04")
                         answered_at = now - 0.3
-            while select.select([master], [], [], 0)[0]:
+            # The pseudo-terminal passes on what was written a moment later.
+            while select.select([master], [], [], 0.2)[0]:
                 try:
                     chunk = os.read(master, 65536)
                 except OSError:
@@ -369,8 +370,9 @@ class Runner:
             if reports and not re.search(REPORT + rb"\r\n$", out):
                 return ["the report is not the last line of the output"]
         else:
+            # A row may go on with what a terminal left in line mode echoed of the typed keys.
             rows = Screen().feed(out).lines()
-            reports = [m.groups() for m in (re.fullmatch(REPORT.decode(), row) for row in rows) if m]
+            reports = [m.groups() for m in (re.match(REPORT.decode(), row) for row in rows) if m]
             ended = "THE END" in rows
         if ended and reports:
             return ["THE END and a report"]
@@ -467,10 +469,12 @@ def main():
     parser.add_argument("--time-bound", type=float, default=15.0)
     parser.add_argument("--only", default="", help="a regular expression on 'setup syscall errno'")
     parser.add_argument("--show", type=int, default=40, help="unsound runs listed at most")
+    parser.add_argument("--markdown", action="store_true", help="the table for the README")
     args = parser.parse_args()
     if shutil.which("strace") is None:
         sys.exit("fault_injection: strace is not installed (tools/install-test-packages)")
-    jobs = args.jobs or min(16, 4 * (os.cpu_count() or 2))
+    # Most of a run is waiting for strace and the terminal: several runs to a core.
+    jobs = args.jobs or min(16, 4 * len(os.sched_getaffinity(0)))
     top = tempfile.mkdtemp(prefix="quilmar-faults-")
     runner = Runner(os.path.abspath(args.binary), top, args.time_bound)
     started = time.monotonic()
@@ -519,7 +523,7 @@ def main():
     finally:
         shutil.rmtree(top, ignore_errors=True)
 
-    print_table(outcomes, excluded)
+    print_table(outcomes, excluded, args.markdown)
     unsound = [o for o in outcomes if o.problems]
     for outcome in unsound[:args.show]:
         c = outcome.case
@@ -532,27 +536,34 @@ def main():
     return 1 if unsound else 0
 
 
-def print_table(outcomes, excluded):
+def print_table(outcomes, excluded, markdown):
     tried, sound = {}, {}
     for outcome in outcomes:
         key = (outcome.case.syscall, outcome.case.errno)
         tried[key] = tried.get(key, 0) + 1
         sound[key] = sound.get(key, 0) + (0 if outcome.problems else 1)
     syscalls = sorted({s for s, _ in tried})
-    print("sound/tried runs per syscall and errno (every setup and position together)")
     columns = ERRNOS + [REFUSED]
-    print(f"{'syscall':<14}" + "".join(f"{e:>10}" for e in columns))
+    rows = [["syscall"] + columns]
     for name in syscalls:
-        cells = []
+        cells = [name]
         for error in columns:
             key = (name, error)
             cells.append(f"{sound[key]}/{tried[key]}" if key in tried else "-")
-        print(f"{name:<14}" + "".join(f"{cell:>10}" for cell in cells))
+        rows.append(cells)
+    print("sound/tried runs per syscall and errno (every setup and position together)")
+    if markdown:
+        print("| " + " | ".join(rows[0]) + " |")
+        print("|" + "---|" * len(rows[0]))
+        for row in rows[1:]:
+            print("| " + " | ".join(row) + " |")
+    else:
+        for row in rows:
+            print(f"{row[0]:<14}" + "".join(f"{cell:>10}" for cell in row[1:]))
     if excluded:
         print("left out (the loader's): " + ", ".join(sorted(excluded)))
     print("left out (endless storm): EINTR from an occurrence on for " +
           ", ".join(sorted(RETRIED_ON_EINTR)))
-
 
 if __name__ == "__main__":
     sys.exit(main())
