@@ -9,19 +9,19 @@
 // then the drawing. The drawing is NAME.DXF when the name is a plain one, else PLAN.DXF.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
 #include "fuzz_check.h"
+#include "run_converter.h"
+#include "services/ascii_case.h"
 #include "services/console.h"
-#include "services/run_error.h"
 #include "services/run_failure.h"
-#include "services/text_file.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 #include "support/scripted_console.h"
 
 namespace quilmar::fuzz {
@@ -72,13 +72,6 @@ bool isPlainName(std::string_view name) {
   return true;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::vector<std::string> splitLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -96,25 +89,6 @@ bool isMessage(const std::string& text) {
   return false;
 }
 
-// A report line: a message, " in module QUILMAR  at address " and XXXX:XXXX in upper-case hex.
-// Taken apart by hand: a regular expression recurses once per byte and overflows the stack on
-// the long lines a fuzzed drawing can show.
-bool parseReport(const std::string& line, std::string& message, std::string& address) {
-  static constexpr std::string_view kMiddle = " in module QUILMAR  at address ";
-  constexpr std::size_t kAddress = 9;
-  if (line.size() < kMiddle.size() + kAddress) return false;
-  const std::size_t middle = line.size() - kAddress - kMiddle.size();
-  if (line.compare(middle, kMiddle.size(), kMiddle) != 0) return false;
-  address = line.substr(line.size() - kAddress);
-  for (std::size_t i = 0; i < kAddress; ++i) {
-    const char c = address[i];
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i == 4 ? c != ':' : !hex) return false;
-  }
-  message = line.substr(0, middle);
-  return true;
-}
-
 // The report lines at the end of the output, last first, each as its address.
 std::vector<std::string> trailingReports(const std::string& output) {
   std::vector<std::string> lines = splitLines(output);
@@ -122,11 +96,11 @@ std::vector<std::string> trailingReports(const std::string& output) {
   require(lines.back().empty(), "the output ends with a line end", output);
   lines.pop_back();
   for (;;) {
-    std::string message;
-    std::string address;
-    if (lines.empty() || !parseReport(lines.back(), message, address)) break;
-    require(isMessage(message), "a report names a message of the store", lines.back());
-    addresses.push_back(address);
+    if (lines.empty()) break;
+    const std::optional<ReportLine> report = parseReportLine(lines.back());
+    if (!report) break;
+    require(isMessage(report->message), "a report names a message of the store", lines.back());
+    addresses.push_back(report->address());
     lines.pop_back();
     // Every report starts on a line of its own.
     if (lines.empty() || !lines.back().empty()) break;
@@ -210,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string drawing = input.rest();
 
   const Trouble trouble = static_cast<Trouble>(troubleByte % 6);
-  const std::string stem = isPlainName(typed) ? upper(typed) : "PLAN";
+  const std::string stem = isPlainName(typed) ? upperCased(typed) : "PLAN";
   const std::string drawingPath = "/WORK/" + stem + ".DXF";
   FakeFileSystem files;
   files.setCurrentDirectory("/WORK");
@@ -243,22 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.inputIsTerminal = false;
   options.outputIsTerminal = false;
   options.input = typed + "\r";
-  TextFile text(files);
   ScriptedConsole scripted(files, options);
   NotingConsole console(scripted.console());
-  RunError frame(console, text);
-  const int status = frame.execute([&] {
-    ServiceCalls calls(text, console);
-    ConversionRun(calls).run();
-  });
+  const RunOutcome outcome = runConverter(files, console);
 
-  require(status == 0, "the exit status is 0");
+  require(outcome.exitStatus == 0, "the exit status is 0");
   require(files.openHandles() == 0, "every handle is closed at the end");
   const std::string& output = scripted.output();
-  const bool normalEnd = frame.endCause() == RunError::EndCause::Normal;
+  const bool normalEnd = outcome.endCause == RunError::EndCause::Normal;
   // A byte 3 in the typed input is the interrupt key: "*Break*" right after the typed text, no
   // line end, no report, and nothing opened yet.
-  if (frame.endCause() == RunError::EndCause::Break) {
+  if (outcome.endCause == RunError::EndCause::Break) {
     require(typed.find('\x03') != std::string::npos, "only the interrupt key breaks", output);
     require(output.size() >= 7 && output.compare(output.size() - 7, 7, "*Break*") == 0,
             "a break ends the output with \"*Break*\"", output);

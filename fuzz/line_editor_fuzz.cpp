@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::KeyDecoder decoder;
   std::vector<int> keys;
-  for (unsigned char byte : bytes) decoder.feed(byte, keys);
+  for (const char byte : bytes) decoder.feed(static_cast<unsigned char>(byte), keys);
   decoder.timeout(keys);
   editAlone(keys, groupSize);
   editOnTheConsole(bytes);

@@ -77,7 +77,7 @@ void checkNumberText(const std::string& text, float value) {
   }
 
   const double readBack = std::strtod(text.c_str(), nullptr);
-  const double exact = value;
+  const double exact = static_cast<double>(value);  // every single is exact in double
   if (exact == std::floor(exact) && std::fabs(exact) < 1e7) {
     require(readBack == exact, "a whole number below ten million is shown exactly", text);
   } else {

@@ -1,17 +1,16 @@
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
 #include "platform/posix_file_system.h"
-#include "services/console.h"
-#include "services/run_error.h"
-#include "services/text_file.h"
+#include "platform/posix_standard_streams.h"
+#include "platform/posix_terminal.h"
+#include "run_converter.h"
+#include "services/screen_console.h"
 
+// The one place that builds the POSIX platform: the disk, the standard streams and the
+// user's terminal (standard output and input where they are terminals, else /dev/tty).
 int main() {
   quilmar::platform::PosixFileSystem fileSystem;
-  quilmar::TextFile files(fileSystem);
-  auto console = quilmar::makeSystemConsole(fileSystem);
-  quilmar::RunError frame(*console, files);
-  return frame.execute([&] {
-    quilmar::ServiceCalls calls(files, *console);
-    quilmar::ConversionRun(calls).run();
-  });
+  quilmar::platform::PosixStandardStreams streams;
+  const auto terminal =
+      quilmar::platform::PosixTerminal::open(streams.outputIsTerminal(), streams.inputIsTerminal());
+  quilmar::ScreenConsole console(fileSystem, streams, terminal.get());
+  return quilmar::runConverter(fileSystem, console).exitStatus;
 }

@@ -17,28 +17,28 @@ namespace quilmar {
 static_assert(std::bit_cast<std::uint32_t>(ConversionRun::kVerticalScale) == 0x3F57CED9u);
 
 void ConversionRun::run() {
-  // 1-2. The screen and the drawing listing; no drawing here ends the run before the prompt.
+  // The screen and the drawing listing; no drawing here ends the run before the prompt.
   calls_.clearScreen();
   calls_.listFiles("*.DXF");
 
-  // 3-4. The scale is fixed before the prompt; the slots live for the whole run.
+  // The scale is fixed before the prompt; the slots live for the whole run.
   const CoordinateMapper mapper(kVerticalScale);
   ValueSlots slots;
   calls_.showLine("");
   calls_.showText("FILE WITHOUT EXTENSION : ");
   const std::string name = calls_.readItem("");
 
-  // 5-6. The drawing first: when it cannot be opened, the program file is neither made nor cut.
+  // The drawing first: when it cannot be opened, the program file is neither made nor cut.
   calls_.open(name + ".DXF", kDrawingChannel, FileMode::Read);
   calls_.open(name + ".PAS", kProgramChannel, FileMode::Write);
 
-  // 7. The header.
+  // The program's header, its line naming the program first.
   ProgramWriter writer(calls_);
   writer.writeFrame("program " + programIdentifier(name) + ";");
   for (auto line : kHeaderAfterProgramLine) writer.writeFrame(line);
 
-  // 8. Section search: every line is compared, whatever code precedes it. Lines are views of the
-  // drawing's block (or of one buffer reused for the run) and compare their lengths first.
+  // The search for the entities section: every line is compared, whatever code precedes it.
+  // Lines are views of the drawing's block (or of one reused buffer) and compare lengths first.
   std::string linePieces;
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel)) {
@@ -48,7 +48,7 @@ void ConversionRun::run() {
     }
   }
 
-  // 9. Entity loop: reads without an end test, so a drawing cut off before "EOF" fails with 62.
+  // The entities, each by its reader. No end test: a drawing cut off before "EOF" fails.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
     const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
@@ -69,7 +69,7 @@ void ConversionRun::run() {
     }
   }
 
-  // 10-12. The trailer, the files closed in reverse order, and the closing lines.
+  // The trailer, the files closed in reverse order, and the closing lines.
   for (auto line : kTrailer) writer.writeFrame(line);
   calls_.close(kProgramChannel);
   calls_.close(kDrawingChannel);

@@ -1,33 +1,16 @@
 #include "conversion/coordinate_mapper.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <source_location>
 
 #include "conversion/service_calls.h"
-#include "services/call_site.h"
 #include "services/extended.h"
 #include "services/number_text.h"
+#include "services/power_of_ten_table.h"
 
 namespace quilmar {
 
 namespace {
-
-// Where each value's last narrowing is located. The short roads below raise nothing, so all they
-// have to leave behind is this place, just as the full road leaves it.
-constexpr std::source_location kPlainNarrowing = std::source_location::current();
-constexpr std::source_location kVerticalNarrowing = std::source_location::current();
-
-constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
-  std::array<std::uint64_t, 19> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
 
 // Wholes below this are exact in a single, and so are their sums with a base of the same bound.
 constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
@@ -73,7 +56,7 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
   return true;
 }
 
-// Why the short roads give what the full road gives, for a plain decimal v = digits / 10^f:
+// Why the fast paths give what the general path gives, for a plain decimal v = digits / 10^f:
 // - parseNumber forms v in extended with at most three rounded products by correctly rounded
 //   table factors (relative error below 2^-61) and rounds that to double: d = v (1 + e),
 //   |e| < 2^-52. The narrowing to single adds at most 2^-24 relative, so the single s lies
@@ -81,12 +64,12 @@ bool readPlainDecimal(std::string_view line, PlainDecimal& number) {
 // - The product with the scale (a single, exact in extended) is rounded once more, by at most
 //   2^-64 relative: p lies within |scale * v| * 2^-51 of the exact scale * v.
 // So a value whose distance from the wholes on either side is larger than that has the floor
-// of the exact value, which integer arithmetic gives; a value too near a whole takes the full
-// road. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
+// of the exact value, which integer arithmetic gives; a value too near a whole takes the general
+// path. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
 // For the product it is enough to know an interval that holds the exact scale * v and keeps
 // that distance from the wholes, which its first twelve digits give.
 bool plainWhole(const PlainDecimal& number, float& whole) {
-  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(number.fractionDigits)];
+  const std::uint64_t unit = tenToThe(number.fractionDigits);
   const std::uint64_t wholePart = number.digits / unit;
   const std::uint64_t remainder = number.digits % unit;
   if (wholePart >= kWholeBound) return false;
@@ -115,15 +98,15 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
   bool dropped = false;
   if (kept >= kTwelveDigits) {
     int drop = 0;
-    while (kPowersOfTen[static_cast<std::size_t>(drop)] * kTwelveDigits <= kept) ++drop;
+    while (tenToThe(drop) * kTwelveDigits <= kept) ++drop;
     if (drop > fractionDigits) return false;  // far beyond the wholes a single keeps exactly
-    kept /= kPowersOfTen[static_cast<std::size_t>(drop)];
+    kept /= tenToThe(drop);
     fractionDigits -= drop;
     dropped = true;
   }
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
   // digits were dropped. The products stay below 2^64 as kept < 2^40.
-  const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  const std::uint64_t unit = tenToThe(fractionDigits);
   const std::uint64_t low = scaleSignificand * kept / unit;
   const std::uint64_t high = dropped ? scaleSignificand * (kept + 1) / unit : low;
   // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
@@ -142,6 +125,9 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
 
 }  // namespace
 
+// A failure is located by its call's file, line and column (call_site.h), and the reports of
+// earlier builds name the calls below by these lines: their numbering is held here.
+#line 145
 CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {
   // A positive normal scale is scaleSignificand * 2^-scaleShift. From 2^-28 on, a fraction of at
   // least 2^-scaleShift is far more than the 2^-51 relative error of a product below 2^22.
@@ -157,7 +143,7 @@ CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(vertica
 NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
   if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
     if (float whole; plainWhole(number, whole)) {
-      enterCallSite(kPlainNarrowing);
+      // Nothing on the fast path can fail, so it calls no service.
       return wholeSlot(whole);
     }
   }
@@ -167,13 +153,13 @@ NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
   // The parsed double is narrowed to single before the floor, so 12.99999999 gives 13.
   const float value = located::toSingle(Extended::fromDouble(located::parseNumber(valueLine)));
-  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value)), kPlainNarrowing));
+  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value))));
 }
 
 NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
   if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
     if (float turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
-      enterCallSite(kVerticalNarrowing);
+      // Nothing on the fast path can fail, so it calls no service.
       return wholeSlot(turned);
     }
   }
@@ -184,8 +170,8 @@ NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, fl
   const Extended product =
       Extended::fromSingle(verticalScale_) * Extended::fromDouble(located::parseNumber(valueLine));
   const float floored = located::toSingle(floorWhole(product));
-  return wholeSlot(located::toSingle(Extended::fromSingle(base) - Extended::fromSingle(floored),
-                                     kVerticalNarrowing));
+  const Extended turned = Extended::fromSingle(base) - Extended::fromSingle(floored);
+  return wholeSlot(located::toSingle(turned));
 }
 
 NumberSlot CoordinateMapper::fillValue(float a, float b, float c) const {

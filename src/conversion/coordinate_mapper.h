@@ -22,7 +22,7 @@ class CoordinateMapper {
   NumberSlot plainValue(std::string_view valueLine) const;
   // base - floor(verticalScale * value).
   NumberSlot verticalValue(std::string_view valueLine, float base) const;
-  // The same two without their short road for plain decimal lines, for holding the roads together.
+  // The same two without their fast path for plain decimal lines, for holding the two paths together.
   NumberSlot plainValueGeneral(std::string_view valueLine) const;
   NumberSlot verticalValueGeneral(std::string_view valueLine, float base) const;
   // The seed of a solid's fill: floor of the mean of three whole singles.
@@ -33,7 +33,7 @@ class CoordinateMapper {
 
  private:
   float verticalScale_;
-  // The scale as scaleSignificand_ * 2^-scaleShift_ for the short road; 0, 0 where it has none.
+  // The scale as scaleSignificand_ * 2^-scaleShift_ for the fast path; 0, 0 where it has none.
   std::uint64_t scaleSignificand_ = 0;
   int scaleShift_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "services/ascii_case.h"
+
 namespace quilmar {
 
 namespace {
@@ -27,8 +29,6 @@ constexpr std::array<std::string_view, 56> kReservedWords{
 bool isIdentifierByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isReservedWord(std::string_view word) {
   std::string lower(word);

@@ -11,9 +11,9 @@
 
 namespace quilmar {
 
-// The conversion's road to the services. Every call records where in the conversion it was
-// made (the default argument is the caller's own location), so a failure raised inside a
-// service reports that place, and a new call site needs no bookkeeping.
+// The conversion's way to the services. Every call knows where in the conversion it was made
+// (the default argument is the caller's own location) and gives that place to a failure that
+// leaves the service (callFrom), so a new call site needs no bookkeeping.
 class ServiceCalls {
  public:
   using Site = std::source_location;
@@ -21,49 +21,35 @@ class ServiceCalls {
   ServiceCalls(TextFile& files, Console& console) : files_(files), console_(console) {}
 
   void open(std::string_view name, int channel, FileMode mode, Site at = Site::current()) {
-    enterCallSite(at);
-    files_.open(name, channel, mode);
+    callFrom(at, [&] { files_.open(name, channel, mode); });
   }
   bool atEnd(int channel, Site at = Site::current()) {
-    enterCallSite(at);
-    return files_.atEnd(channel);
-  }
-  std::string readLine(int channel, Site at = Site::current()) {
-    enterCallSite(at);
-    return files_.readLine(channel);
+    return callFrom(at, [&] { return files_.atEnd(channel); });
   }
   std::string_view readLine(int channel, std::string& pieces, Site at = Site::current()) {
-    enterCallSite(at);
-    return files_.readLine(channel, pieces);
+    return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }
   void writeLine(int channel, std::string_view text, Site at = Site::current()) {
-    enterCallSite(at);
-    files_.writeLine(channel, text);
+    callFrom(at, [&] { files_.writeLine(channel, text); });
   }
   void close(int channel, Site at = Site::current()) {
-    enterCallSite(at);
-    files_.close(channel);
+    callFrom(at, [&] { files_.close(channel); });
   }
 
   void clearScreen(Site at = Site::current()) {
-    enterCallSite(at);
-    console_.clearScreen();
+    callFrom(at, [&] { console_.clearScreen(); });
   }
   void listFiles(std::string_view pattern, Site at = Site::current()) {
-    enterCallSite(at);
-    console_.listFiles(pattern);
+    callFrom(at, [&] { console_.listFiles(pattern); });
   }
   void showText(std::string_view text, Site at = Site::current()) {
-    enterCallSite(at);
-    console_.showText(text);
+    callFrom(at, [&] { console_.showText(text); });
   }
   void showLine(std::string_view text, Site at = Site::current()) {
-    enterCallSite(at);
-    console_.showLine(text);
+    callFrom(at, [&] { console_.showLine(text); });
   }
   std::string readItem(std::string_view prompt, Site at = Site::current()) {
-    enterCallSite(at);
-    return console_.readItem(prompt);
+    return callFrom(at, [&] { return console_.readItem(prompt); });
   }
 
  private:
@@ -76,13 +62,11 @@ namespace located {
 
 inline double parseNumber(std::string_view text,
                           std::source_location at = std::source_location::current()) {
-  enterCallSite(at);
-  return quilmar::parseNumber(text);
+  return callFrom(at, [&] { return quilmar::parseNumber(text); });
 }
 inline float toSingle(const Extended& x,
                       std::source_location at = std::source_location::current()) {
-  enterCallSite(at);
-  return quilmar::toSingle(x);
+  return callFrom(at, [&] { return quilmar::toSingle(x); });
 }
 
 }  // namespace located

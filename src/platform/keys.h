@@ -6,6 +6,27 @@ namespace quilmar::platform {
 // give none have codes above the byte range, so one switch handles both.
 namespace key {
 
+// The control bytes the line editor acts on, by the key that gives them.
+inline constexpr int kCtrlAt = 0;  // Ctrl-2
+inline constexpr int kCtrlB = 2;
+inline constexpr int kCtrlC = 3;
+inline constexpr int kCtrlE = 5;
+inline constexpr int kCtrlF = 6;
+inline constexpr int kCtrlG = 7;
+inline constexpr int kBackspace = 8;  // Ctrl-H
+inline constexpr int kTab = 9;
+inline constexpr int kCtrlJ = 10;  // line feed
+inline constexpr int kCtrlK = 11;
+inline constexpr int kCtrlL = 12;
+inline constexpr int kEnter = 13;
+inline constexpr int kCtrlN = 14;
+inline constexpr int kCtrlR = 18;
+inline constexpr int kCtrlT = 20;
+inline constexpr int kCtrlU = 21;
+inline constexpr int kEscape = 27;
+inline constexpr int kCtrlBackslash = 28;
+inline constexpr int kCtrlRightBracket = 29;
+
 inline constexpr int kArrowUp = 1000;
 inline constexpr int kArrowDown = 1001;
 inline constexpr int kArrowLeft = 1002;
@@ -38,10 +59,7 @@ inline constexpr int kFunctionKeys = 12;
 inline constexpr int kAltA = 1200;
 inline constexpr int kAlt0 = 1230;
 
-// F1 to F12 alone, and any of them with a modifier.
-inline constexpr bool isPlainFunctionKey(int code) {
-  return code >= kF1 && code < kF1 + kFunctionKeys;
-}
+// F1 to F12 with a modifier.
 inline constexpr bool isModifiedFunctionKey(int code) {
   for (int first : {kShiftF1, kCtrlF1, kAltF1}) {
     if (code >= first && code < first + kFunctionKeys) return true;

@@ -10,17 +10,14 @@
 #include <climits>
 
 #include "platform/errno_fault.h"
+#include "platform/retry_on_interrupt.h"
 
 namespace quilmar::platform {
 
 namespace {
 
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retryOnInterrupt([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
 OpenResult openExisting(const std::string& path, int flags) {
@@ -80,10 +77,7 @@ bool PosixFileSystem::isCharacterDevice(Handle handle) {
 }
 
 TransferResult PosixFileSystem::read(Handle handle, char* into, std::size_t count) {
-  ssize_t n;
-  do {
-    n = ::read(handle, into, count);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = retryOnInterrupt([&] { return ::read(handle, into, count); });
   if (n < 0) return {0, faultFromErrno(errno)};
   return {static_cast<std::size_t>(n), Fault::None};
 }
@@ -91,11 +85,8 @@ TransferResult PosixFileSystem::read(Handle handle, char* into, std::size_t coun
 TransferResult PosixFileSystem::write(Handle handle, const char* from, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(handle, from + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {done, faultFromErrno(errno)};
-    }
+    const ssize_t n = retryOnInterrupt([&] { return ::write(handle, from + done, count - done); });
+    if (n < 0) return {done, faultFromErrno(errno)};
     if (n == 0) break;  // takes nothing more and names no cause: a short write
     done += static_cast<std::size_t>(n);
   }
@@ -105,18 +96,13 @@ TransferResult PosixFileSystem::write(Handle handle, const char* from, std::size
 Fault PosixFileSystem::truncateAtPosition(Handle handle) {
   const off_t position = ::lseek(handle, 0, SEEK_CUR);
   if (position < 0) return faultFromErrno(errno);
-  int result;
-  do {
-    result = ::ftruncate(handle, position);
-  } while (result != 0 && errno == EINTR);
+  const int result = retryOnInterrupt([&] { return ::ftruncate(handle, position); });
   return faultFromErrno(result == 0 ? 0 : errno);
 }
 
 Fault PosixFileSystem::truncateTo(Handle handle, std::uint64_t length) {
-  int result;
-  do {
-    result = ::ftruncate(handle, static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
+  const int result =
+      retryOnInterrupt([&] { return ::ftruncate(handle, static_cast<off_t>(length)); });
   return faultFromErrno(result == 0 ? 0 : errno);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/posix_standard_streams.h"
 
-#include <cerrno>
-
 #include <unistd.h>
+
+#include "platform/retry_on_interrupt.h"
 
 namespace quilmar::platform {
 
@@ -12,18 +12,15 @@ PosixStandardStreams::PosixStandardStreams()
 
 std::optional<unsigned char> PosixStandardStreams::readByte() {
   unsigned char byte = 0;
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-    if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) continue;
-    return std::nullopt;
-  }
+  const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, &byte, 1); });
+  if (got == 1) return byte;
+  return std::nullopt;
 }
 
 void PosixStandardStreams::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put =
+        retryOnInterrupt([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

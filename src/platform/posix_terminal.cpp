@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/retry_on_interrupt.h"
 
 namespace quilmar::platform {
 
@@ -58,8 +59,7 @@ void onExit() { restoreModes(); }
 
 void writeAll(int fd, std::string_view bytes) {
   while (fd >= 0 && !bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

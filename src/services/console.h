@@ -1,14 +1,9 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quilmar {
-
-namespace platform {
-class FileSystem;
-}
 
 // The converter's whole dialogue with the user: a text screen with its cursor, wrap and scroll
 // rules, the drawing listing, and the line editor of the name input. When standard output or
@@ -41,8 +36,5 @@ class Console {
   // region reset, terminal modes restored, everything buffered written out. Never throws.
   virtual void restoreScreen() noexcept = 0;
 };
-
-// The console of this process: the user's terminal (or /dev/tty) and the standard streams.
-std::unique_ptr<Console> makeSystemConsole(platform::FileSystem& files);
 
 }  // namespace quilmar

@@ -1,11 +1,26 @@
 #include "services/device_name.h"
 
 #include <array>
-#include <cctype>
+
+#include "services/ascii_case.h"
 
 namespace quilmar {
 
 namespace {
+
+struct NamedDevice {
+  std::string_view word;
+  DeviceWord device;
+};
+constexpr std::array<NamedDevice, 9> kDeviceWords = {{{"KYBD", DeviceWord::Kybd},
+                                                      {"SCRN", DeviceWord::Scrn},
+                                                      {"CONS", DeviceWord::Cons},
+                                                      {"COM1", DeviceWord::Com1},
+                                                      {"COM2", DeviceWord::Com2},
+                                                      {"LPT1", DeviceWord::Lpt1},
+                                                      {"LPT2", DeviceWord::Lpt2},
+                                                      {"LPT3", DeviceWord::Lpt3},
+                                                      {"PIPE", DeviceWord::Pipe}}};
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -16,7 +31,7 @@ std::string_view trimmed(std::string_view text) {
 bool sameWord(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (std::toupper(static_cast<unsigned char>(text[k])) != word[k]) return false;
+    if (upperAscii(text[k]) != word[k]) return false;
   }
   return true;
 }
@@ -57,8 +72,7 @@ bool isSettingsList(std::string_view text) {
       case 1:
         valid = item.empty() ||
                 (item.size() == 1 &&
-                 std::string_view("NEOSM").find(static_cast<char>(
-                     std::toupper(static_cast<unsigned char>(item[0])))) != std::string_view::npos);
+                 std::string_view("NEOSM").find(upperAscii(item[0])) != std::string_view::npos);
         break;
       case 2:
         valid = item.empty() || item == "5" || item == "6" || item == "7" || item == "8";
@@ -78,18 +92,29 @@ bool isSettingsList(std::string_view text) {
 
 }  // namespace
 
-int deviceOpenFailure(std::string_view name, FileMode mode) {
-  const std::string_view word = name.substr(0, 4);
+std::optional<DeviceWord> deviceWordOf(std::string_view name) {
+  for (const NamedDevice& named : kDeviceWords) {
+    if (sameWord(name.substr(0, 4), named.word)) return named.device;
+  }
+  return std::nullopt;
+}
+
+Failure deviceOpenFailure(std::string_view name, FileMode mode) {
+  const std::optional<DeviceWord> word = deviceWordOf(name);
   const std::string_view settings = name.substr(5);
   const bool reading = mode == FileMode::Read;
-  if (sameWord(word, "KYBD")) return reading ? 0 : 54;
-  if (sameWord(word, "SCRN") || sameWord(word, "CONS")) return reading ? 54 : 0;
-  if (sameWord(word, "PIPE")) return 68;
-  if (sameWord(word, "COM1") || sameWord(word, "COM2")) return isSettingsList(settings) ? 0 : 64;
+  if (word == DeviceWord::Kybd) return reading ? Failure::None : Failure::BadFileMode;
+  if (word == DeviceWord::Scrn || word == DeviceWord::Cons) {
+    return reading ? Failure::BadFileMode : Failure::None;
+  }
+  if (word == DeviceWord::Pipe) return Failure::DeviceUnavailable;
+  if (word == DeviceWord::Com1 || word == DeviceWord::Com2) {
+    return isSettingsList(settings) ? Failure::None : Failure::BadFileName;
+  }
   // LPT1 to LPT3.
-  if (reading) return 54;
+  if (reading) return Failure::BadFileMode;
   const std::string_view rest = trimmed(settings);
-  return rest.empty() || sameWord(rest, "BIN") ? 0 : 64;
+  return rest.empty() || sameWord(rest, "BIN") ? Failure::None : Failure::BadFileName;
 }
 
 }  // namespace quilmar

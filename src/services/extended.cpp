@@ -11,8 +11,6 @@ namespace quilmar {
 
 namespace {
 
-constexpr int kOverflowFailure = 6;
-
 // A binary floating-point format by the precision of its significand and the range of the
 // exponent of its leading bit for normal numbers; below `minExponent` come the denormals.
 struct BinaryFormat {
@@ -53,7 +51,7 @@ Rounded roundToFormat(UInt128 m, int e, bool sticky, const BinaryFormat& format)
     q >>= 1;
     ++exponent;
   }
-  if (q != 0 && exponent + format.precision - 1 > format.maxExponent) raiseFailure(kOverflowFailure);
+  if (q != 0 && exponent + format.precision - 1 > format.maxExponent) raiseFailure(Failure::Overflow);
   return {static_cast<std::uint64_t>(q), exponent};
 }
 
@@ -96,9 +94,8 @@ inline Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
     std::uint64_t kept = highHalf(top);
     const std::uint64_t removed = lowHalf(top);
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    const bool roundUp = removed > kHalf || (removed == kHalf && (sticky || (kept & 1) != 0));
     int biased = lead + kExtendedBias;
-    if (roundUp && ++kept == 0) {
+    if (roundsUpToEven(removed, kHalf, (kept & 1) != 0, sticky) && ++kept == 0) {
       kept = kHalf;
       ++biased;
     }
@@ -109,7 +106,7 @@ inline Extended packExtended(bool negative, UInt128 m, int e, bool sticky) {
 
 // Narrowing a normal extended value whose leading bit lies in the normal range of `format`:
 // the significand loses its low 64 - precision bits, rounded to nearest, ties to even, as
-// roundToFormat does for it. Returns false for every other value, which takes the general road.
+// roundToFormat does for it. Returns false for every other value, which takes the general path.
 template <const BinaryFormat& format, int exponentBits>
 bool narrowNormal(const Extended& x, std::uint64_t& bits) {
   const std::uint64_t m = x.significand();
@@ -121,7 +118,7 @@ bool narrowNormal(const Extended& x, std::uint64_t& bits) {
   const std::uint64_t removed = m & ((std::uint64_t{1} << dropped) - 1);
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
   int exponent = lead;
-  if (removed > half || (removed == half && (q & 1) != 0)) {
+  if (roundsUpToEven(removed, half, (q & 1) != 0, false)) {
     if (++q == std::uint64_t{1} << format.precision) {
       q >>= 1;
       ++exponent;
@@ -187,7 +184,7 @@ Extended Extended::fromDouble(double value) {
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) raiseFailure(kOverflowFailure);
+  if (biased == 0x7FF) raiseFailure(Failure::Overflow);
   if (biased == 0) return packExtended(negative, fraction, -1074, false);
   return packExtended(negative, fraction | (std::uint64_t{1} << 52), biased - 1075, false);
 }
@@ -197,7 +194,7 @@ Extended Extended::fromSingle(float value) {
   const bool negative = (bits >> 31) != 0;
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & ((1u << 23) - 1);
-  if (biased == 0xFF) raiseFailure(kOverflowFailure);
+  if (biased == 0xFF) raiseFailure(Failure::Overflow);
   if (biased == 0) return packExtended(negative, fraction, -149, false);
   return packExtended(negative, fraction | (1u << 23), biased - 150, false);
 }
@@ -265,7 +262,7 @@ Extended operator*(const Extended& a, const Extended& b) {
       const std::uint64_t removed = lowHalf(top);
       constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
       int biased = lead + kExtendedBias;
-      if ((removed > kHalf || (removed == kHalf && (kept & 1) != 0)) && ++kept == 0) {
+      if (roundsUpToEven(removed, kHalf, (kept & 1) != 0, false) && ++kept == 0) {
         kept = kHalf;
         ++biased;
       }
@@ -280,7 +277,7 @@ Extended operator*(const Extended& a, const Extended& b) {
 
 Extended operator/(const Extended& a, const Extended& b) {
   const bool negative = a.negative() != b.negative();
-  if (b.isZero()) raiseFailure(kOverflowFailure);
+  if (b.isZero()) raiseFailure(Failure::Overflow);
   if (a.isZero()) return Extended::fromParts(negative, 0, 0);
   const Unpacked ua = unpack(a);
   const Unpacked ub = unpack(b);

@@ -4,63 +4,63 @@ namespace quilmar {
 
 using platform::Fault;
 
-int deviceFailureNumber(Fault fault) {
+Failure deviceFailureNumber(Fault fault) {
   switch (fault) {
     case Fault::WriteProtected:
-      return 70;  // "Permission denied"
+      return Failure::PermissionDenied;
     case Fault::NoSuchDevice:
-      return 68;  // "Device unavailable"
+      return Failure::DeviceUnavailable;
     case Fault::OutOfPaper:
-      return 27;
+      return Failure::OutOfPaper;
     case Fault::WriteFault:
-      return 25;
+      return Failure::DeviceFault;
     case Fault::NotReady:
-      return 71;
+      return Failure::DiskNotReady;
     case Fault::MediaError:
-      return 72;
+      return Failure::DiskMediaError;
     case Fault::DeviceTimeout:
-      return 24;
+      return Failure::DeviceTimeout;
     case Fault::DeviceIo:
-      return 57;
+      return Failure::DeviceIoError;
     default:
-      return 0;
+      return Failure::None;
   }
 }
 
-int openFailureNumber(Fault fault, FileMode mode) {
-  if (const int number = deviceFailureNumber(fault)) return number;
+Failure openFailureNumber(Fault fault, FileMode mode) {
+  if (const Failure device = deviceFailureNumber(fault); device != Failure::None) return device;
   switch (fault) {
     case Fault::PathNotFound:
-      return 76;
+      return Failure::PathNotFound;
     case Fault::SharingViolation:
-      return 70;
+      return Failure::PermissionDenied;
     case Fault::AccessDenied:
-      return 75;
+      return Failure::PathFileAccessError;
     default:
       // Read: no such file, no free handle, ... ; Write: no free handle, ...
-      return mode == FileMode::Read ? 53 : 67;
+      return mode == FileMode::Read ? Failure::FileNotFound : Failure::TooManyFiles;
   }
 }
 
-int createFailureNumber(Fault fault) {
-  if (const int number = deviceFailureNumber(fault)) return number;
+Failure createFailureNumber(Fault fault) {
+  if (const Failure device = deviceFailureNumber(fault); device != Failure::None) return device;
   switch (fault) {
     case Fault::PathNotFound:
-      return 76;
+      return Failure::PathNotFound;
     case Fault::AccessDenied:
     case Fault::SharingViolation:
-      return 75;
+      return Failure::PathFileAccessError;
     default:
       // The directory is full, the storage is full, or no reason is known.
-      return 67;
+      return Failure::TooManyFiles;
   }
 }
 
-int transferFailureNumber(Fault fault, bool characterDevice) {
-  if (const int number = deviceFailureNumber(fault)) return number;
-  if (fault == Fault::SharingViolation) return 70;
-  if (characterDevice) return 57;
-  return fault == Fault::StorageFull ? 61 : 75;
+Failure transferFailureNumber(Fault fault, bool characterDevice) {
+  if (const Failure device = deviceFailureNumber(fault); device != Failure::None) return device;
+  if (fault == Fault::SharingViolation) return Failure::PermissionDenied;
+  if (characterDevice) return Failure::DeviceIoError;
+  return fault == Fault::StorageFull ? Failure::DiskFull : Failure::PathFileAccessError;
 }
 
 }  // namespace quilmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "services/run_failure.h"
 #include "services/text_file.h"
 
 namespace quilmar {
@@ -9,14 +10,14 @@ namespace quilmar {
 // operation. Failures of the device itself (a missing medium, a write-protected one) give the
 // same number in every operation.
 
-// The number of a failure of the device itself, or 0 when `fault` is none.
-int deviceFailureNumber(platform::Fault fault);
+// The failure of the device itself, or Failure::None when `fault` is none.
+Failure deviceFailureNumber(platform::Fault fault);
 // Opening an existing file in `mode`.
-int openFailureNumber(platform::Fault fault, FileMode mode);
+Failure openFailureNumber(platform::Fault fault, FileMode mode);
 // Creating the missing file of a `Write` open.
-int createFailureNumber(platform::Fault fault);
-// A refused read, write, cut or close. StorageFull is the disk-full case (61), which also
+Failure createFailureNumber(platform::Fault fault);
+// A refused read, write, cut or close. StorageFull is the disk-full case, which also
 // releases the channel.
-int transferFailureNumber(platform::Fault fault, bool characterDevice);
+Failure transferFailureNumber(platform::Fault fault, bool characterDevice);
 
 }  // namespace quilmar

@@ -1,9 +1,18 @@
 #include "services/file_listing.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "services/ascii_case.h"
+#include "services/file_name.h"
+#include "services/run_failure.h"
+
 namespace quilmar {
 
 namespace {
 
+constexpr int kEntryColumns = 18;
 constexpr std::size_t kNameColumns = 8;
 constexpr std::size_t kExtensionColumns = 4;  // with the dot
 
@@ -19,8 +28,6 @@ Parts split(std::string_view name) {
   return Parts{name.substr(0, dot), name.substr(dot + 1), true};
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool matchesPart(std::string_view text, std::string_view pattern) {
   std::size_t at = 0;
   for (char wanted : pattern) {
@@ -29,7 +36,7 @@ bool matchesPart(std::string_view text, std::string_view pattern) {
       if (at < text.size()) ++at;
       continue;
     }
-    if (at == text.size() || upper(text[at]) != upper(wanted)) return false;
+    if (at == text.size() || upperAscii(text[at]) != upperAscii(wanted)) return false;
     ++at;
   }
   return at == text.size();
@@ -41,12 +48,6 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   const Parts text = split(name);
   const Parts wanted = split(pattern);
   return matchesPart(text.base, wanted.base) && matchesPart(text.extension, wanted.extension);
-}
-
-std::string upperCased(std::string_view name) {
-  std::string result(name);
-  for (char& c : result) c = upper(c);
-  return result;
 }
 
 std::string listingEntry(std::string_view name, bool isDirectory) {
@@ -73,6 +74,47 @@ std::string directoryLine(std::string_view posixDirectory) {
   }
   if (line.size() > 3 && line.back() == '\\') line.pop_back();
   return line;
+}
+
+void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleOutput& output,
+                 int columns) {
+  const std::optional<std::string> current = files.currentDirectory();
+  const CompletedName completed =
+      completeName(pattern, current, WildcardUse::AllowedInLastName);
+  if (!current) raiseFailure(Failure::DeviceUnavailable);
+
+  const std::size_t slash = completed.posixPath.rfind('/');
+  const std::string directory = slash == 0 ? "/" : completed.posixPath.substr(0, slash);
+  const std::string wanted = completed.posixPath.substr(slash + 1);
+  const auto entries = files.listDirectory(directory);
+  const auto freeBytes = files.freeSpace(directory);
+  if (!entries || !freeBytes) raiseFailure(Failure::DeviceUnavailable);
+
+  output.showBytes(directoryLine(*current));
+  output.showByte(13);
+
+  struct Shown {
+    std::string name;
+    bool isDirectory;
+  };
+  std::vector<Shown> matches;
+  for (const platform::DirectoryEntry& entry : *entries) {
+    if (entry.isHidden || entry.name.empty() || entry.name[0] == '.') continue;
+    if (!matchesPattern(entry.name, wanted)) continue;
+    matches.push_back(Shown{upperCased(entry.name), entry.isDirectory});
+  }
+  if (matches.empty()) raiseFailure(Failure::FileNotFound);
+  std::sort(matches.begin(), matches.end(),
+            [](const Shown& a, const Shown& b) { return a.name < b.name; });
+
+  for (const Shown& match : matches) {
+    output.showBytes(listingEntry(match.name, match.isDirectory));
+    if ((output.column() - 1) + kEntryColumns >= columns) output.showByte(13);
+  }
+  output.showByte(13);
+  output.showFitted(" " + std::to_string(*freeBytes) + " ", columns);
+  output.showBytes("Bytes free");
+  output.showByte(13);
 }
 
 }  // namespace quilmar

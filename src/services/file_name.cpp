@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "services/ascii_case.h"
+#include "services/device_name.h"
 #include "services/run_failure.h"
 
 namespace quilmar {
@@ -14,12 +16,7 @@ constexpr char kDrive = 'C';
 constexpr std::size_t kLongestBase = 8;
 constexpr std::size_t kLongestExtension = 3;
 constexpr std::string_view kRefusedBytes = "\"+,:;<=>[]|";
-constexpr std::array<std::string_view, 9> kDeviceWords = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
-                                                          "LPT1", "LPT2", "LPT3", "PIPE"};
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -28,7 +25,7 @@ bool isRefused(char c) {
 }
 
 [[noreturn]] void badName() {
-  raiseFailure(64);
+  raiseFailure(Failure::BadFileName);
 }
 
 // Collects the components of the completed name. The directory part of the current directory is
@@ -50,7 +47,7 @@ class Completion {
 
   void addTyped(std::string_view typed) {
     for (char c : typed) {
-      c = upper(c);
+      c = upperAscii(c);
       if (isSeparator(c)) {
         endComponent();
       } else if (isRefused(c)) {
@@ -147,17 +144,17 @@ class Completion {
 CompletedName completeName(std::string_view name,
                            const std::optional<std::string>& currentDirectory,
                            WildcardUse wildcards) {
-  if (name.empty()) raiseFailure(52);
+  if (name.empty()) raiseFailure(Failure::BadFileNameOrNumber);
   if (name.size() >= 2 && name[1] == ':') {
     // Drive C is the whole file system; no other drive has a current directory.
-    if (upper(name[0]) != kDrive) raiseFailure(68);
+    if (upperAscii(name[0]) != kDrive) raiseFailure(Failure::DeviceUnavailable);
     name.remove_prefix(2);
   }
   Completion completion(wildcards);
   if (!name.empty() && isSeparator(name.front())) {
     name.remove_prefix(1);
   } else {
-    if (!currentDirectory) raiseFailure(68);
+    if (!currentDirectory) raiseFailure(Failure::DeviceUnavailable);
     completion.keepDirectory(*currentDirectory);
   }
   completion.addTyped(name);
@@ -165,13 +162,7 @@ CompletedName completeName(std::string_view name,
 }
 
 bool isDeviceForm(std::string_view name) {
-  if (name.size() < 5 || name[4] != ':') return false;
-  for (std::string_view word : kDeviceWords) {
-    bool same = true;
-    for (std::size_t k = 0; k < 4; ++k) same = same && upper(name[k]) == word[k];
-    if (same) return true;
-  }
-  return false;
+  return name.size() >= 5 && name[4] == ':' && deviceWordOf(name).has_value();
 }
 
 }  // namespace quilmar

@@ -20,7 +20,7 @@ bool isWordByte(char c) {
 // letter or with a digit from 1 to 8, and function keys with a modifier.
 bool ringsBell(int code) {
   switch (code) {
-    case 0: case 7: case 12:
+    case key::kCtrlAt: case key::kCtrlG: case key::kCtrlL:
     case key::kArrowUp: case key::kArrowDown: case key::kCtrlHome: case key::kPageUp:
     case key::kPageDown: case key::kCtrlPageDown: case key::kShiftTab:
       return true;
@@ -37,8 +37,10 @@ bool ringsBell(int code) {
 bool LineEditor::isCharacter(int code) {
   if (code < 0 || code > 255) return false;
   switch (code) {
-    case 0: case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
-    case 13: case 14: case 18: case 20: case 21: case 27: case 28: case 29:
+    case key::kCtrlAt: case key::kCtrlB: case key::kCtrlC: case key::kCtrlE: case key::kCtrlF:
+    case key::kCtrlG: case key::kBackspace: case key::kTab: case key::kCtrlJ: case key::kCtrlK:
+    case key::kCtrlL: case key::kEnter: case key::kCtrlN: case key::kCtrlR: case key::kCtrlT:
+    case key::kCtrlU: case key::kEscape: case key::kCtrlBackslash: case key::kCtrlRightBracket:
       return false;
     default:
       return true;
@@ -74,7 +76,7 @@ LineEditor::Result LineEditor::feed(int code) {
 
   // Keys that leave the insert mode as it is.
   switch (code) {
-    case 8:
+    case key::kBackspace:
       if (line_.empty()) return Result::None;
       if (position_ == 0) {
         line_.erase(0, 1);
@@ -85,15 +87,15 @@ LineEditor::Result LineEditor::feed(int code) {
     case key::kDelete:
       if (position_ < line_.size()) line_.erase(position_, 1);
       return Result::None;
-    case 9: {
+    case key::kTab: {
       const std::size_t blanks = kTabWidth - position_ % kTabWidth;
       return feedCharacters(std::string(blanks, ' '));
     }
-    case 18:
+    case key::kCtrlR:
     case key::kInsert:
       insert_ = !insert_;
       return Result::None;
-    case 20:
+    case key::kCtrlT:
       return Result::ToggleFunctionKeyLine;
     default:
       break;
@@ -101,18 +103,18 @@ LineEditor::Result LineEditor::feed(int code) {
 
   Result result = Result::None;
   switch (code) {
-    case 13:
+    case key::kEnter:
       result = Result::Entered;
       break;
-    case 3:
+    case key::kCtrlC:
       position_ = line_.size();
       result = Result::Interrupted;
       break;
-    case 29:
+    case key::kCtrlRightBracket:
     case key::kArrowLeft:
       if (position_ > 0) --position_;
       break;
-    case 28:
+    case key::kCtrlBackslash:
     case key::kArrowRight:
       insert_ = false;
       if (position_ < line_.size()) {
@@ -121,32 +123,32 @@ LineEditor::Result LineEditor::feed(int code) {
         return feedCharacters(" ");
       }
       break;
-    case 11:
+    case key::kCtrlK:
     case key::kHome:
       position_ = 0;
       break;
-    case 14:
+    case key::kCtrlN:
     case key::kEnd:
       position_ = line_.size();
       break;
-    case 2:
+    case key::kCtrlB:
     case key::kCtrlLeft:
       wordLeft();
       break;
-    case 6:
+    case key::kCtrlF:
     case key::kCtrlRight:
       wordRight();
       break;
-    case 5:
+    case key::kCtrlE:
     case key::kCtrlEnd:
       line_.erase(position_);
       break;
-    case 27:
-    case 21:
+    case key::kEscape:
+    case key::kCtrlU:
       line_.clear();
       position_ = 0;
       break;
-    case 10:
+    case key::kCtrlJ:
       break;
     default:
       // F1 to F12, and keys that give no character and have no action: ignored.

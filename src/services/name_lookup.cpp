@@ -2,18 +2,16 @@
 
 #include <optional>
 
+#include "services/ascii_case.h"
+
 namespace quilmar {
 
 namespace {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lower(a[k]) != lower(b[k])) return false;
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "services/ascii_case.h"
 #include "services/number_text_steps.h"
 #include "services/power_of_ten_table.h"
 #include "services/run_failure.h"
@@ -10,8 +11,6 @@
 namespace quilmar {
 
 namespace {
-
-constexpr int kTypeMismatchFailure = 13;
 
 // Only this many characters from the start of a number can belong to it.
 constexpr std::size_t kWindow = 255;
@@ -23,34 +22,12 @@ constexpr int kHighestPower = 314;
 constexpr int kExponentCap = 100000;
 
 // 922 * 2^-64 lifts the scaled value just below half a unit of the 16th digit (0.4998 units),
-// so that the floor of step 6 rounds to nearest.
+// so that the floor that takes the 16 digits rounds to nearest.
 constexpr std::uint64_t kLift = 922;
 // 1 - 922 * 2^-64 = (2^64 - 922) * 2^-64: biased exponent 16382, this significand.
 constexpr std::uint64_t kNearOneSignificand = 0xFFFFFFFFFFFFFC66;
 // 10^16 < 2^54.
 constexpr std::uint64_t kTenToSixteen = 10'000'000'000'000'000;
-
-constexpr std::uint64_t kPowersOfTen[] = {
-    1,
-    10,
-    100,
-    1'000,
-    10'000,
-    100'000,
-    1'000'000,
-    10'000'000,
-    100'000'000,
-    1'000'000'000,
-    10'000'000'000,
-    100'000'000'000,
-    1'000'000'000'000,
-    10'000'000'000'000,
-    100'000'000'000'000,
-    1'000'000'000'000'000,
-    10'000'000'000'000'000,
-    100'000'000'000'000'000,
-    1'000'000'000'000'000'000,
-};
 
 Extended tableFactor(const PowerOfTen& entry) {
   return Extended::fromParts(false, entry.biasedExponent, entry.significand);
@@ -60,7 +37,6 @@ Extended tableFactor(const PowerOfTen& entry) {
 bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads a decimal number inside its window, passing over inner blanks.
 class DecimalScanner {
@@ -132,7 +108,7 @@ DecimalNumber scanDecimal(std::string_view window) {
       break;
     }
   }
-  if (!endsHere && (upper(c) == 'E' || upper(c) == 'D')) {
+  if (!endsHere && (upperAscii(c) == 'E' || upperAscii(c) == 'D')) {
     scanner.take();
     number.sawExponentLetter = true;
     bool negativeExponent = false;
@@ -203,14 +179,14 @@ bool scanPlainDecimal(std::string_view window, DecimalNumber& number) {
 void checkDecimalSuffix(const DecimalNumber& number) {
   if (number.suffix != '%' && number.suffix != '&') return;
   const bool integerLiteral = number.sawDigit && !number.sawPoint && !number.sawExponentLetter;
-  if (!integerLiteral) raiseFailure(kTypeMismatchFailure);
+  if (!integerLiteral) raiseFailure(Failure::TypeMismatch);
   // All digits of an integer literal of up to 18 places are among the first 18 read.
-  if (number.pointPlace > kSignificantDigits) raiseFailure(kTypeMismatchFailure);
+  if (number.pointPlace > kSignificantDigits) raiseFailure(Failure::TypeMismatch);
   const std::uint64_t magnitude =
       number.significant == 0 ? 0
-                              : number.leading * kPowersOfTen[number.pointPlace - number.significant];
+                              : number.leading * tenToThe(number.pointPlace - number.significant);
   const std::uint64_t limit = number.suffix == '%' ? 32767 : 2147483647;
-  if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(kTypeMismatchFailure);
+  if (magnitude > limit + (number.negative ? 1 : 0)) raiseFailure(Failure::TypeMismatch);
 }
 
 double decimalValue(std::string_view window, bool plainScan) {
@@ -219,7 +195,7 @@ double decimalValue(std::string_view window, bool plainScan) {
   checkDecimalSuffix(number);
   if (number.significant == 0) return 0.0;
   // N is filled up with zeros to 18 digits.
-  const std::uint64_t n = number.leading * kPowersOfTen[kSignificantDigits - number.significant];
+  const std::uint64_t n = number.leading * tenToThe(kSignificantDigits - number.significant);
   int power = number.exponent + number.pointPlace - kSignificantDigits;
   if (power < kLowestPower) power = kLowestPower;
   if (power > kHighestPower) power = kHighestPower;
@@ -231,10 +207,10 @@ double decimalValue(std::string_view window, bool plainScan) {
 // "&H" and "&O" numbers, and "&" followed by anything else as octal. `text` starts after "&".
 double radixValue(std::string_view text) {
   unsigned base = 8;
-  if (!text.empty() && upper(text[0]) == 'H') {
+  if (!text.empty() && upperAscii(text[0]) == 'H') {
     base = 16;
     text.remove_prefix(1);
-  } else if (!text.empty() && upper(text[0]) == 'O') {
+  } else if (!text.empty() && upperAscii(text[0]) == 'O') {
     text.remove_prefix(1);
   }
   const std::string_view window = text.substr(0, kWindow);
@@ -250,7 +226,7 @@ double radixValue(std::string_view text) {
   constexpr std::uint64_t kCap = std::uint64_t{1} << 40;
   bool sawDigit = false;
   for (; pos < window.size(); ++pos) {
-    const char c = upper(window[pos]);
+    const char c = upperAscii(window[pos]);
     unsigned digit = 0;
     if (isDigit(c)) {
       digit = static_cast<unsigned>(c - '0');
@@ -266,7 +242,7 @@ double radixValue(std::string_view text) {
   }
   const char next = pos < window.size() ? window[pos] : '\0';
   if (!sawDigit) {
-    if (next == '%' || next == '&') raiseFailure(kTypeMismatchFailure);
+    if (next == '%' || next == '&') raiseFailure(Failure::TypeMismatch);
     return 0.0;
   }
   std::int64_t value = 0;
@@ -279,8 +255,8 @@ double radixValue(std::string_view text) {
   }
   if (next == '%' || next == '&') {
     const bool writtenFits = capped <= (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
-    if (!writtenFits) raiseFailure(kTypeMismatchFailure);
-    if (next == '%' && (value < -32768 || value > 32767)) raiseFailure(kTypeMismatchFailure);
+    if (!writtenFits) raiseFailure(Failure::TypeMismatch);
+    if (next == '%' && (value < -32768 || value > 32767)) raiseFailure(Failure::TypeMismatch);
   }
   return static_cast<double>(value);
 }
@@ -299,10 +275,11 @@ Extended scaleByPowerOfTen(const Extended& x, int p) {
   const int units = magnitude & 7;
   const int eights = (magnitude >> 3) & 7;
   const int sixtyFours = magnitude >> 6;
+  auto factor = [&table](int index) { return tableFactor(table[static_cast<std::size_t>(index)]); };
   Extended y = x;
-  if (units != 0) y = y * tableFactor(table[kUnitsStart + units - 1]);
-  if (eights != 0) y = y * tableFactor(table[kEightsStart + eights - 1]);
-  if (sixtyFours != 0) y = y * tableFactor(table[kSixtyFoursStart + sixtyFours - 1]);
+  if (units != 0) y = y * factor(kUnitsStart + units - 1);
+  if (eights != 0) y = y * factor(kEightsStart + eights - 1);
+  if (sixtyFours != 0) y = y * factor(kSixtyFoursStart + sixtyFours - 1);
   return y;
 }
 
@@ -312,14 +289,14 @@ DigitForm digitForm(float a) {
   form.sign = widened.negative() ? '-' : ' ';
   const Extended magnitude = widened.negative() ? -widened : widened;
 
-  // Step 3: estimate E from the biased exponent and the top 8 bits of the significand; it is
+  // The decimal exponent E, estimated from the biased exponent and the top 8 bits of the significand; it is
   // right or one too small.
   const std::int64_t biased = magnitude.biasedExponent();
   const std::int64_t top = static_cast<std::int64_t>(magnitude.significand() >> 56);
   int exponent = static_cast<int>(
       floorDivide(0x4D10 * biased + 0x4D * (biased / 256) + 0x9A * top - 0x134312F4, 65536));
 
-  // Steps 4 and 5: y = |a| * 10^-E, brought below 1.
+  // y = |a| * 10^-E, brought below 1 (E one up when the estimate was one too small).
   Extended y = scaleByPowerOfTen(magnitude, -exponent);
   const bool nearOneOrAbove = y.biasedExponent() > 16382 ||
                               (y.biasedExponent() == 16382 && y.significand() >= kNearOneSignificand);
@@ -328,12 +305,12 @@ DigitForm digitForm(float a) {
     y = y * tableFactor(kTenToTheMinus[kUnitsStart]);
   }
 
-  // Step 6: D = floor((y + 922 * 2^-64) * 10^16), exactly. y = m * 2^-s with s >= 64, as y < 1.
+  // The 16 digits D = floor((y + 922 * 2^-64) * 10^16), exactly. y = m * 2^-s with s >= 64, as y < 1.
   const int s = 16383 + 63 - y.biasedExponent();
   const UInt128 lifted = static_cast<UInt128>(y.significand()) + (static_cast<UInt128>(kLift) << (s - 64));
   const auto d = static_cast<std::uint64_t>((lifted * kTenToSixteen) >> s);
 
-  // Step 7: the 16 digits without their trailing zeros.
+  // The 16 digits as text, without their trailing zeros.
   // Two independent 8-digit halves convert faster than one chain of 16 divisions.
   char digits[16];
   auto high = static_cast<std::uint32_t>(d / 100'000'000);
@@ -375,7 +352,7 @@ std::string formatSingle(float value) {
   if (value == 0.0f) return " 0";
   // Every value the conversion formats is a whole number, nearly always below 10^7 in size. For
   // those the digit form holds exactly the decimal digits of the number: the extended steps err
-  // by far less than the 0.4998 units that the lift of step 6 leaves on either side, and there
+  // by far less than the 0.4998 units that the lift before the floor leaves on either side, and there
   // are at most seven digits, so nothing is rounded and the fixed form is the digits alone.
   if (value > -1e7f && value < 1e7f) {
     const auto whole = static_cast<std::int32_t>(value);

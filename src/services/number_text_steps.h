@@ -24,7 +24,7 @@ struct DigitForm {
 // table's extended steps, which can decide otherwise very close to a tie.
 DigitForm digitForm(float a);
 
-// parseNumber and formatSingle without their fast roads, for holding the two roads together.
+// parseNumber and formatSingle without their fast paths, for holding the two paths together.
 double parseNumberGeneral(std::string_view text);
 std::string formatSingleGeneral(float value);
 

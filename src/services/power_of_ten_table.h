@@ -5,6 +5,18 @@
 
 namespace quilmar {
 
+// 10^k as a whole number, for k = 0..19 (10^19 < 2^64).
+inline constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;  // wraps once, after the last entry is set
+  }
+  return powers;
+}();
+constexpr std::uint64_t tenToThe(int k) { return kWholePowersOfTen[static_cast<std::size_t>(k)]; }
+
 // One factor of the power-of-ten table: the extended value nearest to 10^k or to 10^-k, as its
 // biased exponent and its 64-bit significand (leading bit set).
 struct PowerOfTen {

@@ -3,26 +3,23 @@
 #include <new>
 #include <string>
 
-#include "platform/signal_guard.h"
-#include "services/call_site.h"
+#include "services/run_failure.h"
 
 namespace quilmar {
 
 namespace {
-
-constexpr int kOutOfMemory = 7;
-constexpr int kUnprintable = 255;
 
 void appendHex4(std::string& out, std::uint16_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
 }
 
+// A place for what no call of the conversion has located: this run's area, offset 0.
+Location unlocated() { return RunFailure(FailureKind::Numbered, 0).location(); }
+
 }  // namespace
 
 int RunError::execute(const std::function<void()>& job) noexcept {
-  // Ctrl-C acts only as the key 3 of the name input; a reader gone from a pipe is a device fault.
-  platform::SignalGuard signals;
   try {
     try {
       job();
@@ -33,12 +30,13 @@ int RunError::execute(const std::function<void()>& job) noexcept {
         reportFailure(failure.number(), failure.location());
       }
     } catch (const std::bad_alloc&) {
-      reportFailure(kOutOfMemory, currentCallSite());
+      // Outside any service call: the conversion's calls locate what fails inside them.
+      reportFailure(static_cast<int>(Failure::OutOfMemory), unlocated());
     }
   } catch (...) {
     // A fault of the program itself still ends through the end sequence.
     try {
-      reportFailure(kUnprintable, currentCallSite());
+      reportFailure(static_cast<int>(Failure::Unprintable), unlocated());
     } catch (...) {
     }
   }

@@ -35,12 +35,18 @@ std::uint16_t callSiteOffset(const std::source_location& site) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
-Location currentCallSite() { return Location{runArea(), callSiteOffset(detail::gCallSite)}; }
+Location RunFailure::location() const { return hasSite_ ? location_ : Location{runArea(), 0}; }
 
-void raiseFailure(int number) {
-  throw RunFailure(FailureKind::Numbered, static_cast<std::uint8_t>(number), currentCallSite());
+void RunFailure::locateAt(const std::source_location& site) {
+  if (hasSite_) return;
+  location_ = Location{runArea(), callSiteOffset(site)};
+  hasSite_ = true;
 }
 
-void raiseBreak() { throw RunFailure(FailureKind::Break, 0, currentCallSite()); }
+void raiseFailure(Failure failure) {
+  throw RunFailure(FailureKind::Numbered, static_cast<std::uint8_t>(failure));
+}
+
+void raiseBreak() { throw RunFailure(FailureKind::Break, 0); }
 
 }  // namespace quilmar

@@ -30,8 +30,6 @@ class Screen {
   void showTeletypeByte(unsigned char byte);
   // Cursor to column 1 of the next row; on row H-1 the text area scrolls up instead.
   void endOfLine();
-  // The byte's symbol at the cursor, after the pending wrap; the cursor moves on.
-  void putSymbol(unsigned char byte);
   // Text area blank, row H redrawn, cursor to row 1, column 1.
   void clear();
   // Moves the text area up by one row; the cursor stays.
@@ -53,6 +51,8 @@ class Screen {
   int takeBells();
 
  private:
+  // The byte's symbol at the cursor, after the pending wrap; the cursor moves on.
+  void putSymbol(unsigned char byte);
   void drawFunctionKeyLine();
 
   int columns_;

@@ -2,27 +2,19 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 #include "services/file_listing.h"
-#include "services/file_name.h"
 #include "services/item_rule.h"
 #include "services/run_failure.h"
+#include "services/stream_output.h"
 
 namespace quilmar {
 
 namespace {
 
-constexpr int kEndOfInput = -1;
-// A redirected input's byte 0 is taken as this character.
-constexpr int kNullSubstitute = 254;
-constexpr int kEntryColumns = 18;
+constexpr int kEndOfInput = KeySource::kEndOfInput;
 // The closing prompt's pause before the type-ahead is dropped.
 constexpr int kClosingPauseMs = 500;
-constexpr int kOutOfStringSpace = 14;
-constexpr int kInputPastEnd = 62;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kFileNotFound = 53;
 
 platform::ScreenSize sizeOf(const platform::Terminal* terminal) {
   return terminal ? terminal->size() : platform::ScreenSize{};
@@ -50,9 +42,12 @@ class ScreenConsole::Presenting {
 
 ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStreams& streams,
                              platform::Terminal* terminal)
-    : files_(files), streams_(streams), terminal_(terminal),
+    : files_(files), terminal_(terminal),
       outputIsConsole_(streams.outputIsTerminal()), inputIsConsole_(streams.inputIsTerminal()),
-      screen_(sizeOf(terminal).columns, sizeOf(terminal).rows), stream_(streams) {
+      screen_(sizeOf(terminal).columns, sizeOf(terminal).rows),
+      output_(outputIsConsole_ ? std::unique_ptr<ConsoleOutput>(new ScreenOutput(screen_))
+                               : std::unique_ptr<ConsoleOutput>(new StreamOutput(streams))),
+      keys_(makeKeySource(inputIsConsole_, streams, terminal)) {
   if (terminal_) {
     terminal_->begin();
     mirror_.emplace(screen_, *terminal_);
@@ -68,32 +63,6 @@ void ScreenConsole::present() {
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
 }
 
-int ScreenConsole::column() const {
-  return outputIsConsole_ ? screen_.cursorColumn() : stream_.column();
-}
-
-void ScreenConsole::show(unsigned char byte) {
-  if (outputIsConsole_) {
-    screen_.showByte(byte);
-  } else {
-    stream_.showByte(byte);
-  }
-}
-
-void ScreenConsole::showBytes(std::string_view bytes) {
-  if (!outputIsConsole_) {
-    stream_.showBytes(bytes);
-    return;
-  }
-  for (char byte : bytes) show(static_cast<unsigned char>(byte));
-}
-
-void ScreenConsole::showFitted(std::string_view text) {
-  const long room = static_cast<long>(screen_.columns()) - (column() - 1);
-  if (column() > 1 && static_cast<long>(text.size()) > room) show(13);
-  showBytes(text);
-}
-
 void ScreenConsole::clearScreen() {
   Presenting presenting(*this);
   screen_.clear();
@@ -101,77 +70,37 @@ void ScreenConsole::clearScreen() {
 
 void ScreenConsole::showText(std::string_view text) {
   Presenting presenting(*this);
-  showFitted(text);
+  output_->showFitted(text, screen_.columns());
 }
 
 void ScreenConsole::showLine(std::string_view text) {
   Presenting presenting(*this);
-  showFitted(text);
-  show(13);
+  output_->showFitted(text, screen_.columns());
+  output_->showByte(13);
 }
 
 void ScreenConsole::listFiles(std::string_view pattern) {
   Presenting presenting(*this);
-  const std::optional<std::string> current = files_.currentDirectory();
-  const CompletedName completed =
-      completeName(pattern, current, WildcardUse::AllowedInLastName);
-  if (!current) raiseFailure(kDeviceUnavailable);
-
-  const std::size_t slash = completed.posixPath.rfind('/');
-  const std::string directory = slash == 0 ? "/" : completed.posixPath.substr(0, slash);
-  const std::string wanted = completed.posixPath.substr(slash + 1);
-  const auto entries = files_.listDirectory(directory);
-  const auto freeBytes = files_.freeSpace(directory);
-  if (!entries || !freeBytes) raiseFailure(kDeviceUnavailable);
-
-  showBytes(directoryLine(*current));
-  show(13);
-
-  struct Shown {
-    std::string name;
-    bool isDirectory;
-  };
-  std::vector<Shown> matches;
-  for (const platform::DirectoryEntry& entry : *entries) {
-    if (entry.isHidden || entry.name.empty() || entry.name[0] == '.') continue;
-    if (!matchesPattern(entry.name, wanted)) continue;
-    matches.push_back(Shown{upperCased(entry.name), entry.isDirectory});
-  }
-  if (matches.empty()) raiseFailure(kFileNotFound);
-  std::sort(matches.begin(), matches.end(),
-            [](const Shown& a, const Shown& b) { return a.name < b.name; });
-
-  for (const Shown& match : matches) {
-    showBytes(listingEntry(match.name, match.isDirectory));
-    if ((column() - 1) + kEntryColumns >= screen_.columns()) show(13);
-  }
-  show(13);
-  showFitted(" " + std::to_string(*freeBytes) + " ");
-  showBytes("Bytes free");
-  show(13);
+  showListing(files_, pattern, *output_, screen_.columns());
 }
 
 std::string ScreenConsole::readItem(std::string_view prompt) {
   Presenting presenting(*this);
   for (;;) {
-    showBytes(prompt);
-    showBytes("? ");
+    output_->showBytes(prompt);
+    output_->showBytes("? ");
     const std::string line = editLine();
     std::optional<std::string> item;
     try {
       item = takeItem(line);
-    } catch (const RunFailure& failure) {
-      if (failure.kind() != FailureKind::Numbered || failure.number() != kOutOfStringSpace) throw;
-      show(13);
-      showBytes(messageText(kOutOfStringSpace));
     } catch (const std::bad_alloc&) {
-      show(13);
-      showBytes(messageText(kOutOfStringSpace));
+      output_->showByte(13);
+      output_->showBytes(messageText(Failure::OutOfStringSpace));
     }
     if (item) return *std::move(item);
-    show(13);
-    showBytes("Redo from start");
-    show(13);
+    output_->showByte(13);
+    output_->showBytes("Redo from start");
+    output_->showByte(13);
   }
 }
 
@@ -181,24 +110,12 @@ std::optional<int> ScreenConsole::peekKey() {
     heldKey_.reset();
     return held;
   }
-  if (inputIsConsole_) {
-    if (!terminal_) return kEndOfInput;
-    const std::optional<int> key = terminal_->readKey(0);
-    if (!key && terminal_->inputClosed()) return kEndOfInput;
-    return key;
-  }
-  const std::optional<unsigned char> byte = streams_.readByte();
-  if (!byte) return kEndOfInput;
-  return *byte == 0 ? kNullSubstitute : *byte;
+  return keys_->poll();
 }
 
-int ScreenConsole::nextKey(bool wait) {
-  if (!wait || heldKey_ || !inputIsConsole_ || !terminal_) {
-    const std::optional<int> key = peekKey();
-    return key ? *key : kEndOfInput;
-  }
-  const std::optional<int> key = terminal_->readKey(-1);
-  return key ? *key : kEndOfInput;
+int ScreenConsole::nextKey() {
+  if (heldKey_) return *peekKey();
+  return keys_->wait();
 }
 
 void ScreenConsole::lineCell(std::size_t index, int& row, int& column) const {
@@ -245,11 +162,11 @@ std::string ScreenConsole::editLine() {
   for (;;) {
     if (shownOnScreen) placeLine(editor);
     present();
-    stream_.flush();
-    const int key = nextKey(true);
+    output_->flush();
+    const int key = nextKey();
     if (key == kEndOfInput) {
       typing_ = false;
-      raiseFailure(kInputPastEnd);
+      raiseFailure(Failure::InputPastEndOfFile);
     }
     LineEditor::Result result;
     if (LineEditor::isCharacter(key)) {
@@ -272,11 +189,7 @@ std::string ScreenConsole::editLine() {
       case LineEditor::Result::None:
         break;
       case LineEditor::Result::Bell:
-        if (outputIsConsole_) {
-          screen_.bell();
-        } else {
-          stream_.showByte(7);
-        }
+        output_->bell();
         break;
       case LineEditor::Result::ToggleFunctionKeyLine:
         screen_.setFunctionKeyLine(!screen_.functionKeyLine());
@@ -284,10 +197,7 @@ std::string ScreenConsole::editLine() {
       case LineEditor::Result::Entered:
         if (shownOnScreen) placeLine(editor);
         typing_ = false;
-        if (!outputIsConsole_) {
-          for (char byte : editor.line()) stream_.showByte(static_cast<unsigned char>(byte));
-          stream_.showByte(13);
-        }
+        output_->echoLine(editor.line());
         screen_.endOfLine();
         return editor.line();
       case LineEditor::Result::Interrupted:
@@ -299,27 +209,22 @@ std::string ScreenConsole::editLine() {
 }
 
 void ScreenConsole::writeDirect(std::string_view bytes) {
-  if (outputIsConsole_) {
-    Presenting presenting(*this);
-    for (char byte : bytes) screen_.showTeletypeByte(static_cast<unsigned char>(byte));
-  } else {
-    stream_.writeRaw(bytes);
-    stream_.flush();
-  }
+  // What goes onto the screen model is shown at once; a redirected output leaves the terminal be.
+  std::optional<Presenting> presenting;
+  if (outputIsConsole_) presenting.emplace(*this);
+  output_->writeDirect(bytes);
 }
 
 void ScreenConsole::discardTypeAhead() {
   heldKey_.reset();
-  if (terminal_ && inputIsConsole_) terminal_->discardTypeAhead();
+  keys_->discardTypeAhead();
 }
 
 void ScreenConsole::awaitKeyPress() {
   present();
-  stream_.flush();
-  if (!terminal_ || !inputIsConsole_) return;
-  terminal_->pause(kClosingPauseMs);
-  discardTypeAhead();
-  terminal_->readKey(-1);
+  output_->flush();
+  heldKey_.reset();
+  keys_->awaitKeyPress(kClosingPauseMs);
 }
 
 void ScreenConsole::restoreScreen() noexcept {
@@ -333,7 +238,7 @@ void ScreenConsole::restoreScreen() noexcept {
   } catch (...) {
   }
   try {
-    stream_.flush();
+    output_->flush();
   } catch (...) {
   }
   if (terminal_) {

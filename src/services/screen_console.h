@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,16 +9,19 @@
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "services/console.h"
+#include "services/console_output.h"
+#include "services/key_source.h"
 #include "services/line_editor.h"
 #include "services/screen.h"
 #include "services/screen_mirror.h"
-#include "services/stream_output.h"
 
 namespace quilmar {
 
 // The console over a screen model mirrored onto a terminal, and the standard streams. With no
 // terminal (`terminal` null) the screen exists in memory only, 80 x 25. The terminal is taken
-// into raw mode on construction and given back by restoreScreen (or the destructor).
+// into raw mode on construction and given back by restoreScreen (or the destructor). Where
+// text goes (ConsoleOutput) and where keys come from (KeySource) is settled on construction;
+// the screen model holds the line being typed either way.
 class ScreenConsole : public Console {
  public:
   ScreenConsole(platform::FileSystem& files, platform::StandardStreams& streams,
@@ -44,27 +48,23 @@ class ScreenConsole : public Console {
  private:
   class Presenting;
 
-  // One byte by the byte table, on the screen or into the redirected output.
-  void show(unsigned char byte);
-  void showBytes(std::string_view bytes);
-  void showFitted(std::string_view text);
-  int column() const;
   void present();
 
   std::string editLine();
-  // The next key: a decoded terminal key, or a byte of the redirected input (0 taken as 254).
-  int nextKey(bool wait);
+  // The key held back, else the next key of the key side: waiting for it, or only one that is
+  // already there (nothing when none is). KeySource::kEndOfInput once no key can come.
+  int nextKey();
   std::optional<int> peekKey();
   void placeLine(const LineEditor& editor);
   void lineCell(std::size_t index, int& row, int& column) const;
 
   platform::FileSystem& files_;
-  platform::StandardStreams& streams_;
   platform::Terminal* terminal_;
   const bool outputIsConsole_;
   const bool inputIsConsole_;
   Screen screen_;
-  StreamOutput stream_;
+  std::unique_ptr<ConsoleOutput> output_;
+  std::unique_ptr<KeySource> keys_;
   std::optional<ScreenMirror> mirror_;
   bool typing_ = false;
   bool insertShape_ = false;

@@ -11,7 +11,7 @@ constexpr int kTabWidth = 8;
 // The bytes with a rule of their own in showByte.
 constexpr std::array<bool, 256> kOneByOne = [] {
   std::array<bool, 256> table{};
-  for (unsigned char byte : {0, 9, 10, 11, 12, 13}) table[byte] = true;
+  for (std::size_t byte : {0u, 9u, 10u, 11u, 12u, 13u}) table[byte] = true;
   return table;
 }();
 }  // namespace
@@ -63,6 +63,16 @@ void StreamOutput::showBytes(std::string_view bytes) {
 }
 
 void StreamOutput::writeRaw(std::string_view bytes) { append(bytes); }
+
+void StreamOutput::echoLine(std::string_view line) {
+  showBytes(line);
+  showByte(13);
+}
+
+void StreamOutput::writeDirect(std::string_view bytes) {
+  writeRaw(bytes);
+  flush();
+}
 
 void StreamOutput::flush() {
   if (block_.empty()) return;

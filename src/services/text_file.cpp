@@ -97,7 +97,7 @@ struct TextFile::Impl {
 
   Channel& inUse(int number) {
     Channel* channel = find(number);
-    if (channel == nullptr) raiseFailure(52);
+    if (channel == nullptr) raiseFailure(Failure::BadFileNameOrNumber);
     return *channel;
   }
 
@@ -174,7 +174,7 @@ void TextFile::Impl::writeOut(Channel& channel, int number) {
       files.truncateTo(channel.handle, whole);
     }
     release(number);
-    raiseFailure(device ? 57 : 61);
+    raiseFailure(device ? Failure::DeviceIoError : Failure::DiskFull);
   }
   if (put.fault != Fault::None) raiseFailure(transferFailureNumber(put.fault, device));
   if (lineEnds > 0) channel.wholeWritten = channel.written + channel.lineEnds[lineEnds - 1];
@@ -223,7 +223,7 @@ void TextFile::Impl::openFile(const std::string& completedName, const std::strin
     channel->completedName = completedName;
   } catch (const std::bad_alloc&) {
     files.close(opened.handle);
-    raiseFailure(7);
+    raiseFailure(Failure::OutOfMemory);
   }
   channel->mode = mode;
   channel->handle = opened.handle;
@@ -248,11 +248,13 @@ void TextFile::open(std::string_view name, int channel, FileMode mode) {
   CompletedName completed;
   if (!device) completed = completeName(name, impl_->files.currentDirectory());
 
-  if (channel < kLowestChannel || channel > kHighestChannel) raiseFailure(52);
-  if (impl_->find(channel) != nullptr) raiseFailure(55);
+  if (channel < kLowestChannel || channel > kHighestChannel) raiseFailure(Failure::BadFileNameOrNumber);
+  if (impl_->find(channel) != nullptr) raiseFailure(Failure::FileAlreadyOpen);
 
   if (device) {
-    if (const int number = deviceOpenFailure(name, mode)) raiseFailure(number);
+    if (const Failure refused = deviceOpenFailure(name, mode); refused != Failure::None) {
+      raiseFailure(refused);
+    }
     auto opened = std::make_unique<Channel>();
     opened->mode = mode;
     opened->kind = ChannelKind::Device;
@@ -263,7 +265,7 @@ void TextFile::open(std::string_view name, int channel, FileMode mode) {
     for (const auto& other : impl_->channels) {
       if (other && other->kind != ChannelKind::Device &&
           other->completedName == completed.dosName) {
-        raiseFailure(55);
+        raiseFailure(Failure::FileAlreadyOpen);
       }
     }
   }
@@ -272,7 +274,7 @@ void TextFile::open(std::string_view name, int channel, FileMode mode) {
 
 bool TextFile::atEnd(int channel) {
   Channel& open = impl_->inUse(channel);
-  if (open.mode == FileMode::Write) raiseFailure(54);
+  if (open.mode == FileMode::Write) raiseFailure(Failure::BadFileMode);
   // Looks at the next byte without taking it: it stays in the block.
   return !impl_->fill(open);
 }
@@ -302,8 +304,8 @@ std::string_view TextFile::readLine(int channel, std::string& pieces) {
 
 std::string_view TextFile::Impl::readLineInPieces(int channel, std::string& pieces) {
   Channel& open = inUse(channel);
-  if (open.mode == FileMode::Write) raiseFailure(62);
-  if (!fill(open)) raiseFailure(62);
+  if (open.mode == FileMode::Write) raiseFailure(Failure::InputPastEndOfFile);
+  if (!fill(open)) raiseFailure(Failure::InputPastEndOfFile);
   collectLine(open, pieces);
   return pieces;
 }
@@ -320,7 +322,7 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
     const char* stop = nextLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (run > 0) {
-      if (taken + run > kLongestLine) raiseFailure(14);
+      if (taken + run > kLongestLine) raiseFailure(Failure::OutOfStringSpace);
       line.append(begin, run);
       taken += run;
       open.next += run;
@@ -334,7 +336,7 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
       if ((open.next < open.count || fill(open)) && open.block[open.next] == '\n') ++open.next;
       return;
     }
-    if (++taken > kLongestLine) raiseFailure(14);
+    if (++taken > kLongestLine) raiseFailure(Failure::OutOfStringSpace);
     if (byte != 0) line += byte;
     afterLineFeed = byte == '\n';
   }
@@ -342,9 +344,9 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
 
 void TextFile::writeLine(int channel, std::string_view text) {
   Channel& open = impl_->inUse(channel);
-  if (open.mode == FileMode::Read) raiseFailure(54);
+  if (open.mode == FileMode::Read) raiseFailure(Failure::BadFileMode);
   // No device of the device-form names is attached to this program.
-  if (open.kind == ChannelKind::Device) raiseFailure(57);
+  if (open.kind == ChannelKind::Device) raiseFailure(Failure::DeviceIoError);
   impl_->append(open, channel, text.data(), text.size());
   impl_->append(open, channel, "\r\n", 2);
   if (open.kind == ChannelKind::DiskFile && open.lineEndCount < open.lineEnds.size()) {

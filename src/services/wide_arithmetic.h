@@ -29,6 +29,14 @@ constexpr UInt128 shiftRightSticky(UInt128 value, unsigned shift) {
   return (value >> shift) | (lost ? 1 : 0);
 }
 
+// Rounding to nearest, ties to even, of a kept value with `removed` below its last place, where
+// `half` is half that place: whether the kept value goes up by one. `sticky` says that the exact
+// number lies a little above kept + removed, which turns a tie into more than one half.
+template <typename Unsigned>
+constexpr bool roundsUpToEven(Unsigned removed, Unsigned half, bool keptIsOdd, bool sticky) {
+  return removed > half || (removed == half && (sticky || keptIsOdd));
+}
+
 // `value` shifted right by `shift` (any count) and rounded to nearest, ties to even. `sticky` says
 // that the exact number has further nonzero bits below bit 0 of `value`; it is only honoured when
 // `shift` > 0, so callers that carry one keep at least one bit below the place of rounding. The
@@ -39,8 +47,7 @@ constexpr UInt128 shiftRightRoundingToEven(UInt128 value, unsigned shift, bool s
   const UInt128 kept = shift == 128 ? 0 : value >> shift;
   const UInt128 removed = shift == 128 ? value : value & ((static_cast<UInt128>(1) << shift) - 1);
   const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
-  const bool roundUp = removed > half || (removed == half && (sticky || (kept & 1) != 0));
-  return kept + (roundUp ? 1 : 0);
+  return kept + (roundsUpToEven(removed, half, (kept & 1) != 0, sticky) ? 1 : 0);
 }
 
 }  // namespace quilmar

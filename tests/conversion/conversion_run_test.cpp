@@ -2,10 +2,10 @@
 // scripted terminal.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support/in_process_run.h"
+#include "support/report_line.h"
 
 namespace quilmar {
 namespace {
@@ -15,11 +15,7 @@ using Fault = platform::Fault;
 const std::string kOneLine = drawingWithEntities(
     {"  0", "LINE", "  8", "0", " 10", "10.0", " 20", "20.0", " 11", "110.5", " 21", "100.0"});
 
-int reportCount(const std::string& output) {
-  const std::regex report(" in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(output.begin(), output.end(), report), std::sregex_iterator()));
-}
+int reportCount(const std::string& output) { return static_cast<int>(reportLines(output).size()); }
 
 TEST(ConversionRun, WorkedExampleOnTheScreenAndInTheFile) {
   ScriptedConsole::Options atTheConsole;
@@ -97,8 +93,8 @@ TEST(ConversionRun, FailureLocationsAreFixedPerCallSite) {
     InProcessRun run(InProcessRun::redirected(typed));
     run.files().addFile("/WORK/PLAN.DXF", drawing);
     run.run();
-    const std::string& out = run.output();
-    return out.substr(out.size() - 6, 4);  // the offset, before the line end
+    const auto report = finalReport(run.output());
+    return report ? report->offset : "no report";
   };
   const std::string cutInLine = crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE"});
   const std::string cutInCircle =
@@ -122,14 +118,11 @@ TEST(ConversionRun, DiskFullWhileClosingAfterAFailureGivesASecondReportAtTheSame
   EXPECT_EQ(run.run(), 0);
 
   const std::string screen = run.scripted().screenText();
-  const std::regex report("(Input past end of file|Disk full) in module QUILMAR  at address "
-                          "([0-9A-F]{4}:[0-9A-F]{4})");
-  std::vector<std::smatch> reports(std::sregex_iterator(screen.begin(), screen.end(), report),
-                                   std::sregex_iterator());
+  const std::vector<ReportLine> reports = reportLines(screen);
   ASSERT_EQ(reports.size(), 2u) << screen;
-  EXPECT_EQ(reports[0][1], "Input past end of file");
-  EXPECT_EQ(reports[1][1], "Disk full");
-  EXPECT_EQ(reports[0][2], reports[1][2]);
+  EXPECT_EQ(reports[0].message, "Input past end of file");
+  EXPECT_EQ(reports[1].message, "Disk full");
+  EXPECT_EQ(reports[0].address(), reports[1].address());
   const auto prompt = screen.find("Hit any key to return to system");
   ASSERT_NE(prompt, std::string::npos);
   EXPECT_EQ(screen.find("Hit any key", prompt + 1), std::string::npos);

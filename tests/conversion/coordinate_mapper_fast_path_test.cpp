@@ -1,6 +1,5 @@
-// The short road of plainValue and verticalValue for plain decimal lines against the full road:
-// the same text, the same single bit for bit, the same failure, and the same call site left
-// behind for a later failure.
+// The fast path of plainValue and verticalValue for plain decimal lines against the general path:
+// the same text, the same single bit for bit, and the same failure at the same call site.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +12,6 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/coordinate_mapper.h"
-#include "services/call_site.h"
 #include "services/run_failure.h"
 #include "services/wide_arithmetic.h"
 #include "support/random.h"
@@ -36,15 +34,14 @@ struct Outcome {
 template <typename Map>
 Outcome outcomeOf(Map&& map) {
   Outcome outcome;
-  enterCallSite(std::source_location::current());  // whatever was there before
   try {
     const NumberSlot slot = map();
     outcome.text = slot.text;
     outcome.wholeBits = std::bit_cast<std::uint32_t>(slot.whole);
   } catch (const RunFailure& failure) {
     outcome.failure = failure.number();
+    outcome.site = failure.location().offset;
   }
-  outcome.site = callSiteOffset(detail::gCallSite);
   return outcome;
 }
 
@@ -124,7 +121,7 @@ std::vector<std::string> valueLines(float scale) {
       const UInt128 inverse = static_cast<UInt128>((x0 % static_cast<Int128>(modulus) +
                                                      static_cast<Int128>(modulus)) %
                                                     static_cast<Int128>(modulus));
-      for (std::uint64_t r : {1, 2, 3, 1000}) {
+      for (std::uint64_t r : {1u, 2u, 3u, 1000u}) {
         for (bool below : {false, true}) {
           const UInt128 target = below ? modulus - r : r;
           UInt128 n = target * inverse % modulus;
@@ -154,7 +151,7 @@ std::vector<std::string> valueLines(float scale) {
   return lines;
 }
 
-TEST(CoordinateMapperFastPath, PlainAndVerticalValuesMatchTheFullRoad) {
+TEST(CoordinateMapperFastPath, PlainAndVerticalValuesMatchTheGeneralPath) {
   const float scales[] = {ConversionRun::kVerticalScale, 1.0f, 0.5f, 3.0f, 0.001f, 1000.0f,
                           0.04f, 0.02f, 0x1p-29f, 5e6f, -0.84f, 0.0f};
   const float bases[] = {CoordinateMapper::kScreenBottom, CoordinateMapper::kTextBaseline, 0.5f,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/in_process_run.h"
+#include "support/report_line.h"
 
 namespace quilmar {
 namespace {
@@ -81,8 +82,8 @@ TEST(EntityReader, LeftJustifiedCodesAreNeverRecognised) {
   const Converted converted =
       convert(drawingWithEntities({"0", "LINE", "10", "1", "20", "1", "11", "2", "21", "2"}));
   EXPECT_TRUE(converted.statements.empty());
-  EXPECT_NE(converted.output.find("\r\nInput past end of file in module QUILMAR  at address "),
-            std::string::npos);
+  EXPECT_EQ(lastReportLine(converted.output).value_or(ReportLine{}).message,
+            "Input past end of file");
 }
 
 TEST(EntityReader, EmptyValueLinesAreZero) {
@@ -99,13 +100,11 @@ TEST(EntityReader, HugeValuesOverflowWhereTheyLeaveTheSingleRange) {
                               Lines{"  0", "POINT", " 10", "0", " 20", "4.1E+38"}}) {
     const Converted converted = convert(drawingWithEntities(entity));
     EXPECT_TRUE(converted.statements.empty());
-    EXPECT_NE(converted.output.find("\r\nOverflow in module QUILMAR  at address "),
-              std::string::npos)
+    EXPECT_EQ(lastReportLine(converted.output).value_or(ReportLine{}).message, "Overflow")
         << converted.output;
   }
   const Converted mismatch = convert(drawingWithEntities({"  0", "POINT", " 10", "1.5%"}));
-  EXPECT_NE(mismatch.output.find("\r\nType mismatch in module QUILMAR  at address "),
-            std::string::npos);
+  EXPECT_EQ(lastReportLine(mismatch.output).value_or(ReportLine{}).message, "Type mismatch");
 }
 
 TEST(EntityReader, TextsBecomePascalLiteralsWithTheirBlanks) {

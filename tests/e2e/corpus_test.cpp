@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -142,7 +146,29 @@ const std::map<std::string, std::array<int, 6>> kListedCounts{
     {"Summing Centroids v2.dxf", {90, 21, 0, 0, 11, 0}},
 };
 
+// The corpus is an optional input: where it is absent its tests are skipped, saying why, unless
+// QUILMAR_REQUIRE_CORPUS=1 (as in CI) makes that a failure.
+bool corpusRequired() {
+  const char* required = std::getenv("QUILMAR_REQUIRE_CORPUS");
+  return required != nullptr && std::string_view(required) == "1";
+}
+
+bool corpusPresent() {
+  std::error_code error;
+  return !std::string_view(QUILMAR_CORPUS_DIR).empty() &&
+         fs::is_directory(QUILMAR_CORPUS_DIR, error);
+}
+
+#define SKIP_WITHOUT_CORPUS()                                                              \
+  do {                                                                                     \
+    if (!corpusPresent()) {                                                                \
+      if (corpusRequired()) FAIL() << "no corpus at '" QUILMAR_CORPUS_DIR "'";             \
+      GTEST_SKIP() << "no corpus (configure with -DQUILMAR_CORPUS_DIR=... to convert it)"; \
+    }                                                                                      \
+  } while (false)
+
 class CorpusDrawing : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusDrawing);
 
 TEST_P(CorpusDrawing, ConvertsAsTheReadingRulesSay) {
   const fs::path source = fs::path(QUILMAR_CORPUS_DIR) / GetParam();
@@ -158,9 +184,8 @@ TEST_P(CorpusDrawing, ConvertsAsTheReadingRulesSay) {
     EXPECT_TRUE(result.output.ends_with(" \r\nTHE END\r\n")) << result.output.substr(0, 2000);
     EXPECT_TRUE(program.ends_with("\r\nend.\r\n \r\n"));
   } else {
-    EXPECT_NE(result.output.find("\r\n" + expected.failure + " in module QUILMAR  at address "),
-              std::string::npos)
-        << expected.failure;
+    EXPECT_EQ(lastReportLine(result.output).value_or(ReportLine{}).message, expected.failure)
+        << result.output.substr(0, 2000);
     EXPECT_EQ(program.find("end."), std::string::npos);
   }
   int fills = 0;
@@ -184,6 +209,7 @@ TEST_P(CorpusDrawing, ConvertsAsTheReadingRulesSay) {
 
 std::vector<std::string> corpusFiles() {
   std::vector<std::string> names;
+  if (!corpusPresent()) return names;
   for (const auto& entry : fs::directory_iterator(QUILMAR_CORPUS_DIR)) {
     if (entry.path().extension() == ".dxf") names.push_back(entry.path().filename().string());
   }
@@ -200,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDrawing, ::testing::ValuesIn(corpusFiles(
                            return name;
                          });
 
-TEST(Corpus, IsThere) { EXPECT_GE(corpusFiles().size(), 30u); }
+TEST(Corpus, IsThere) {
+  SKIP_WITHOUT_CORPUS();
+  EXPECT_GE(corpusFiles().size(), 30u);
+}
 
 }  // namespace
 }  // namespace quilmar::e2e

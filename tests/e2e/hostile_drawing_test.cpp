@@ -14,6 +14,7 @@
 
 #include "e2e/program_runner.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 // The output ends with exactly one report line for `message`.
 void expectOneReport(const ProgramResult& result, const std::string& message) {
   EXPECT_EQ(result.exitStatus, 0);
-  const std::regex report(message + " in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
-  EXPECT_TRUE(std::regex_search(result.output, report)) << result.output;
+  const auto report = finalReport(result.output);
+  EXPECT_TRUE(report && report->message == message) << result.output;
   EXPECT_EQ(result.output.find(" in module QUILMAR "), result.output.rfind(" in module QUILMAR "))
       << result.output;
 }
@@ -115,7 +116,7 @@ TEST_F(HostileDrawing, FailedOpeningLeavesAnEarlierProgramAlone) {
     fs::last_write_time(program, time);
     const ProgramResult result = run(name);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find(" in module QUILMAR  at address "), std::string::npos);
+    EXPECT_FALSE(reportLines(result.output).empty()) << result.output;
     EXPECT_EQ(readFile(program), "earlier program\r\n");
     EXPECT_EQ(fs::last_write_time(program), time);
   }

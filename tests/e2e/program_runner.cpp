@@ -46,7 +46,7 @@ ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string&
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const int count = inFd >= 0 ? 2 : 1;
+    const nfds_t count = inFd >= 0 ? 2 : 1;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       break;

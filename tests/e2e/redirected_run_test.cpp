@@ -7,6 +7,7 @@
 
 #include "e2e/program_runner.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -86,11 +87,13 @@ TEST_F(RedirectedRun, NameWithASubFolderConvertsThere) {
             "program PLAN;\r\n" + kHeaderAfterName + kPlanStatements + kTrailer);
 }
 
-// A failure report: the message, the module name and the address in four and four hex digits.
-// It starts on a new line, so after a finished line it follows an empty one.
-std::regex reportLine(const std::string& message, const std::string& before = "\r\n\r\n") {
-  return std::regex(before + message +
-                    " in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+// The output ends with a failure report: the message, the module name and the address in four
+// and four hex digits. It starts on a new line, so after a finished line it follows an empty one.
+bool endsWithReport(const std::string& output, const std::string& message,
+                    const std::string& before = "\r\n\r\n") {
+  const auto report = finalReport(output);
+  return report && report->message == message &&
+         output.substr(0, report->start).ends_with(before);
 }
 
 TEST_F(RedirectedRun, MissingDrawingReportsFileNotFoundAndLeavesTheProgramAlone) {
@@ -99,7 +102,7 @@ TEST_F(RedirectedRun, MissingDrawingReportsFileNotFoundAndLeavesTheProgramAlone)
   const auto before = fs::last_write_time(work_ / "GONE.PAS");
   const ProgramResult result = runQuilmar(work_, "GONE\r");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(std::regex_search(result.output, reportLine("File not found"))) << result.output;
+  EXPECT_TRUE(endsWithReport(result.output, "File not found")) << result.output;
   EXPECT_EQ(readFile(work_ / "GONE.PAS"), "earlier program\r\n");
   EXPECT_EQ(fs::last_write_time(work_ / "GONE.PAS"), before);
 }
@@ -109,7 +112,7 @@ TEST_F(RedirectedRun, BadNamesReportBadFileNameAndWriteNothing) {
   for (const std::string typed : {"", "PLAN.DXF", "ABCDEFGHI"}) {
     const ProgramResult result = runQuilmar(work_, typed + "\r");
     EXPECT_EQ(result.exitStatus, 0) << typed;
-    EXPECT_TRUE(std::regex_search(result.output, reportLine("Bad file name"))) << typed;
+    EXPECT_TRUE(endsWithReport(result.output, "Bad file name")) << typed;
     EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1) << typed;
   }
 }
@@ -120,7 +123,7 @@ TEST_F(RedirectedRun, FolderWithoutDrawingsEndsInTheListing) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find("FILE WITHOUT EXTENSION"), std::string::npos);
   EXPECT_EQ(result.output.substr(0, dosDirectory(work_).size() + 2), dosDirectory(work_) + "\r\n");
-  EXPECT_TRUE(std::regex_search(result.output, reportLine("File not found"))) << result.output;
+  EXPECT_TRUE(endsWithReport(result.output, "File not found")) << result.output;
 }
 
 TEST_F(RedirectedRun, DrawingCutOffAfterEntitiesKeepsHeaderAndStatements) {
@@ -129,7 +132,7 @@ TEST_F(RedirectedRun, DrawingCutOffAfterEntitiesKeepsHeaderAndStatements) {
                   "0.0", "  0", "LINE", " 10", "2.0"}));
   const ProgramResult result = runQuilmar(work_, "CUT\r");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(std::regex_search(result.output, reportLine("Input past end of file")))
+  EXPECT_TRUE(endsWithReport(result.output, "Input past end of file"))
       << result.output;
   EXPECT_EQ(readFile(work_ / "CUT.PAS"),
             "program CUT;\r\n" + kHeaderAfterName + "  PutPixel( 1, 199, 15 );\r\n");
@@ -140,7 +143,7 @@ TEST_F(RedirectedRun, EmptyInputEndsWithInputPastEnd) {
   const ProgramResult result = runQuilmar(work_, "");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(
-      std::regex_search(result.output, reportLine("Input past end of file", ": \\? \r\n")))
+      endsWithReport(result.output, "Input past end of file", ": ? \r\n"))
       << result.output;
   EXPECT_FALSE(fs::exists(work_ / "PLAN.PAS"));
 }

@@ -11,6 +11,7 @@
 
 #include "e2e/program_runner.h"
 #include "e2e/tmux_session.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -88,8 +89,8 @@ TEST_F(TerminalRestore, FailureReportAndClosingPrompt) {
   pane_->sendText("GONE");
   pane_->sendKeys({"Enter"});
   ASSERT_TRUE(pane_->waitForText("Hit any key to return to system")) << pane_->screen();
-  EXPECT_NE(pane_->screen().find("File not found in module QUILMAR  at address "),
-            std::string::npos);
+  EXPECT_EQ(lastReportLine(pane_->screen()).value_or(ReportLine{}).message, "File not found")
+      << pane_->screen();
   EXPECT_FALSE(fs::exists(folder_.path() / "status"));  // still waiting for the key
   answerClosingPrompt("x");
   expectTerminalHandedBack();

@@ -102,7 +102,8 @@ void TmuxSession::sendText(const std::string& text) {
 
 void TmuxSession::sendBytes(const std::string& bytes) {
   std::vector<std::string> arguments{"send-keys", "-t", "0", "-H"};
-  for (unsigned char byte : bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
     static const char kHex[] = "0123456789abcdef";
     arguments.push_back(std::string{kHex[byte >> 4], kHex[byte & 15]});
   }

@@ -11,6 +11,7 @@
 
 #include "e2e/program_runner.h"
 #include "e2e/tmux_session.h"
+#include "support/report_line.h"
 
 namespace quilmar::e2e {
 namespace {
@@ -136,8 +137,8 @@ TEST_F(TmuxTerminal, MissingDrawingReportsAndWaits) {
   ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen();
   EXPECT_EQ(session_->row(5), kPrompt + "NOPE");
   EXPECT_EQ(session_->row(6), "");
-  EXPECT_TRUE(std::regex_match(session_->row(7), std::regex(
-      "File not found in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}"))) << screen();
+  EXPECT_EQ(parseReportLine(session_->row(7)).value_or(ReportLine{}).message, "File not found")
+      << screen();
   EXPECT_EQ(session_->row(8), "");
   EXPECT_EQ(session_->row(9), "Hit any key to return to system");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -1,11 +1,16 @@
 # Shared by the scripts in tests/pascal: sourced, not run.
-# Each script is called as: SCRIPT QUILMAR_BINARY SOURCE_DIR CORPUS_DIR
+# Each script is called as: SCRIPT QUILMAR_BINARY SOURCE_DIR [CORPUS_DIR]; an empty or missing
+# CORPUS_DIR means there is no corpus.
 set -euo pipefail
 
-quilmar=${1:?usage: $0 QUILMAR_BINARY SOURCE_DIR CORPUS_DIR}
+quilmar=${1:?usage: $0 QUILMAR_BINARY SOURCE_DIR [CORPUS_DIR]}
 [[ $quilmar == /* ]] || quilmar=$PWD/$quilmar
 top=$(cd "${2:?}" && pwd)
-corpus=$(cd "${3:?}" && pwd)
+corpus_given=${3:-}
+corpus=
+if [[ -n ${3:-} && -d ${3:-} ]]; then corpus=$(cd "$3" && pwd); fi
+# What ctest takes for "skipped".
+skipped_status=77
 here=$top/tests/pascal
 failures=0
 
@@ -73,4 +78,16 @@ finish() {
     exit 1
   fi
   echo "all checks passed"
+}
+
+# finish_without_corpus: the other checks passed; the corpus was not there to check. With
+# QUILMAR_REQUIRE_CORPUS=1 (as in CI) that is a failure, else a skip.
+finish_without_corpus() {
+  finish
+  if [[ ${QUILMAR_REQUIRE_CORPUS:-} == 1 ]]; then
+    echo "FAIL: no corpus at '$corpus_given', and QUILMAR_REQUIRE_CORPUS=1"
+    exit 1
+  fi
+  echo "SKIPPED: no corpus (set QUILMAR_CORPUS_DIR when configuring to check its drawings)"
+  exit "$skipped_status"
 }

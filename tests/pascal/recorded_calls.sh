@@ -65,7 +65,9 @@ fi
 examples=("$top"/examples/*.DXF)
 [[ -e ${examples[0]} ]] || fail "no drawings in examples/"
 index=0
-for drawing in "${examples[@]}" "$corpus"/*.dxf; do
+corpus_drawings=()
+[[ -n $corpus ]] && corpus_drawings=("$corpus"/*.dxf)
+for drawing in "${examples[@]}" "${corpus_drawings[@]}"; do
   [[ -e $drawing ]] || continue
   index=$((index + 1))
   name=$(printf 'D%02d' "$index")
@@ -78,4 +80,5 @@ for drawing in "${examples[@]}" "$corpus"/*.dxf; do
 done
 ((statements > 0)) || fail "no drawing statement was checked"
 echo "$statements drawing statements checked"
+[[ -n $corpus ]] || finish_without_corpus
 finish

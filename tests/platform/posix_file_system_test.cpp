@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,40 +28,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ErrnoFault, OneTable) {
+// Causes no test can bring about on an ordinary machine, without special devices, file systems
+// or a user other than root: the table is the only witness.
+TEST(ErrnoFault, CausesWithoutARealTrigger) {
   const std::pair<int, Fault> cases[] = {
-      {0, Fault::None},
-      {ENOENT, Fault::NotFound},
-      {ENOTDIR, Fault::PathNotFound},
-      {ENAMETOOLONG, Fault::PathNotFound},
-      {ELOOP, Fault::PathNotFound},
-      {EACCES, Fault::AccessDenied},
-      {EPERM, Fault::AccessDenied},
-      {EISDIR, Fault::AccessDenied},
-      {ETXTBSY, Fault::SharingViolation},
-      {EBUSY, Fault::SharingViolation},
-      {EMFILE, Fault::NoHandles},
-      {ENFILE, Fault::NoHandles},
-      {EMLINK, Fault::DirectoryFull},
-      {ENOSPC, Fault::StorageFull},
-      {EDQUOT, Fault::StorageFull},
-      {EFBIG, Fault::StorageFull},
-      {EROFS, Fault::WriteProtected},
-      {ENXIO, Fault::NoSuchDevice},
-      {ENODEV, Fault::NoSuchDevice},
-      {ENOMEDIUM, Fault::NotReady},
-      {EMEDIUMTYPE, Fault::MediaError},
-      {ETIMEDOUT, Fault::DeviceTimeout},
-      {EAGAIN, Fault::DeviceTimeout},
-      {EIO, Fault::DeviceIo},
-      {EPIPE, Fault::DeviceIo},
-      {EINVAL, Fault::Other},
-      {ENOMEM, Fault::Other},
+      {EPERM, Fault::AccessDenied},      {EBUSY, Fault::SharingViolation},
+      {ENFILE, Fault::NoHandles},        {EMLINK, Fault::DirectoryFull},
+      {EDQUOT, Fault::StorageFull},      {EROFS, Fault::WriteProtected},
+      {ENODEV, Fault::NoSuchDevice},     {ENOMEDIUM, Fault::NotReady},
+      {EMEDIUMTYPE, Fault::MediaError},  {ETIMEDOUT, Fault::DeviceTimeout},
+      {EIO, Fault::DeviceIo},            {ESTALE, Fault::DeviceIo},
+      {EINVAL, Fault::Other},            {ENOMEM, Fault::Other},
   };
   for (const auto& [error, fault] : cases) {
     EXPECT_EQ(faultFromErrno(error), fault) << error;
   }
 }
+
+// A process limit lowered for as long as it lives.
+class LoweredLimit {
+ public:
+  LoweredLimit(int resource, rlim_t soft) : resource_(resource) {
+    ::getrlimit(resource_, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    ::setrlimit(resource_, &lowered);
+  }
+  ~LoweredLimit() { ::setrlimit(resource_, &saved_); }
+  LoweredLimit(const LoweredLimit&) = delete;
+  LoweredLimit& operator=(const LoweredLimit&) = delete;
+
+ private:
+  int resource_;
+  rlimit saved_{};
+};
+
+// A signal ignored for as long as the guard lives.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(signal_, &ignore, &saved_);
+  }
+  ~IgnoredSignal() { ::sigaction(signal_, &saved_, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction saved_ {};
+};
 
 // A fresh directory that is the current directory for the test's lifetime.
 class PosixFileSystemTest : public ::testing::Test {
@@ -115,6 +135,105 @@ TEST_F(PosixFileSystemTest, PathFaults) {
   EXPECT_EQ(files.openForWriting("SUB").fault, Fault::AccessDenied);
   EXPECT_EQ(files.createFile("NONE/NEW"), Fault::PathNotFound);
   EXPECT_EQ(files.createFile("FILE"), Fault::AccessDenied);  // never replaces a file
+}
+
+// Real failures of the system, brought about through the real file system, and the fault each
+// one is taken as (root included, as CI runs).
+TEST_F(PosixFileSystemTest, RealFailuresAndTheirFaults) {
+  put("FILE", "x");
+  ASSERT_EQ(::symlink("LOOP2", "LOOP1"), 0);
+  ASSERT_EQ(::symlink("LOOP1", "LOOP2"), 0);
+  ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+  auto writeFault = [&](const std::string& path, std::size_t count) {
+    const OpenResult out = files.openForWriting(path);
+    if (out.fault != Fault::None) return out.fault;
+    const std::string bytes(count, 'x');
+    const Fault fault = files.write(out.handle, bytes.data(), bytes.size()).fault;
+    files.close(out.handle);
+    return fault;
+  };
+  const struct {
+    const char* what;
+    std::function<Fault()> attempt;
+    Fault fault;
+  } cases[] = {
+      // EACCES: a read-only kernel setting refuses writing to every user.
+      {"a read-only setting opened for writing",
+       [&] { return files.openForWriting("/proc/sys/kernel/ostype").fault; }, Fault::AccessDenied},
+      // EISDIR
+      {"a directory opened for writing", [&] { return files.openForWriting(".").fault; },
+       Fault::AccessDenied},
+      // ENOSPC
+      {"a write to /dev/full", [&] { return writeFault("/dev/full", 1); }, Fault::StorageFull},
+      // EFBIG: the file size limit, with its signal ignored as the program's own is not.
+      {"a write past the file size limit",
+       [&] {
+         IgnoredSignal quiet(SIGXFSZ);
+         LoweredLimit limit(RLIMIT_FSIZE, 16);
+         return writeFault("FILE", 64);
+       },
+       Fault::StorageFull},
+      // EMFILE: no descriptor left below the limit.
+      {"an open with every handle taken",
+       [&] {
+         const int next = ::open("/dev/null", O_RDONLY);
+         ::close(next);
+         LoweredLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(next));
+         return files.openForReading("FILE").fault;
+       },
+       Fault::NoHandles},
+      // ELOOP
+      {"a loop of links", [&] { return files.openForReading("LOOP1").fault; },
+       Fault::PathNotFound},
+      // ENAMETOOLONG
+      {"a name longer than a name may be",
+       [&] { return files.openForReading(std::string(300, 'N')).fault; }, Fault::PathNotFound},
+      // ETXTBSY: the running test program itself.
+      {"the running program opened for writing",
+       [&] { return files.openForWriting("/proc/self/exe").fault; }, Fault::SharingViolation},
+      // ENXIO
+      {"a FIFO without a reader opened for writing",
+       [&] { return files.openForWriting("FIFO").fault; }, Fault::NoSuchDevice},
+      // EPIPE, with SIGPIPE ignored as during a run.
+      {"a write to a pipe whose reader has gone",
+       [&] {
+         int ends[2];
+         if (::pipe(ends) != 0) return Fault::Other;
+         ::close(ends[0]);
+         IgnoredSignal quiet(SIGPIPE);
+         const Fault fault = files.write(ends[1], "x", 1).fault;
+         ::close(ends[1]);
+         return fault;
+       },
+       Fault::DeviceIo},
+      // EAGAIN: a descriptor that does not wait, with nothing to give.
+      {"a read of an empty pipe that does not wait",
+       [&] {
+         int ends[2];
+         if (::pipe2(ends, O_NONBLOCK) != 0) return Fault::Other;
+         char byte = 0;
+         const Fault fault = files.read(ends[0], &byte, 1).fault;
+         ::close(ends[0]);
+         ::close(ends[1]);
+         return fault;
+       },
+       Fault::DeviceTimeout},
+      // EBADF
+      {"a read of a closed handle",
+       [&] {
+         const OpenResult in = files.openForReading("FILE");
+         files.close(in.handle);
+         char byte = 0;
+         return files.read(in.handle, &byte, 1).fault;
+       },
+       Fault::AccessDenied},
+      // EEXIST
+      {"a file created where one is", [&] { return files.createFile("FILE"); },
+       Fault::AccessDenied},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.attempt(), c.fault) << c.what;
+  }
 }
 
 TEST_F(PosixFileSystemTest, Primitives) {

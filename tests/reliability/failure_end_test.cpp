@@ -3,15 +3,12 @@
 // closes the channels.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
-#include "services/run_error.h"
-#include "services/text_file.h"
+#include "run_converter.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
+#include "support/report_line.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
@@ -35,15 +32,8 @@ std::string pointStatements(int count) {
 
 // The whole program, PLAN typed; returns the exit status.
 int runProgram(FakeFileSystem& files, ScriptedConsole& scripted) {
-  TextFile text(files);
-  RunError frame(scripted.console(), text);
-  return frame.execute([&] {
-    ServiceCalls calls(text, scripted.console());
-    ConversionRun(calls).run();
-  });
+  return runConverter(files, scripted.console()).exitStatus;
 }
-
-const std::regex kReport("([A-Za-z/ -]+) in module QUILMAR  at address ([0-9A-F]{4}:[0-9A-F]{4})");
 
 TEST(FailureEnd, SecondFailureWhileClosingIsReportedAtTheSameAddress) {
   const struct {
@@ -71,9 +61,8 @@ TEST(FailureEnd, SecondFailureWhileClosingIsReportedAtTheSameAddress) {
     std::vector<std::pair<std::string, std::string>> reports;
     int prompts = 0;
     for (int row = 1; row <= 25; ++row) {
-      std::smatch match;
       const std::string text = scripted.row(row);
-      if (std::regex_match(text, match, kReport)) reports.emplace_back(match[1], match[2]);
+      if (auto report = parseReportLine(text)) reports.emplace_back(report->message, report->address());
       if (text == "Hit any key to return to system") ++prompts;
     }
     ASSERT_EQ(reports.size(), 2u) << scripted.screenText();
@@ -115,14 +104,14 @@ TEST(FailureEnd, DiskFullLeavesWholeLinesOnly) {
     ScriptedConsole scripted(files, redirected);
     EXPECT_EQ(runProgram(files, scripted), 0);
 
-    EXPECT_TRUE(std::regex_search(scripted.output(),
-                                  std::regex("\r\n\r\nDisk full in module QUILMAR  at address "
-                                             "[0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
-        << scripted.output();
+    const auto report = finalReport(scripted.output());
+    ASSERT_TRUE(report) << scripted.output();
+    EXPECT_EQ(report->message, "Disk full");
+    EXPECT_TRUE(scripted.output().substr(0, report->start).ends_with("\r\n\r\n"));
     const std::string program = files.contents("/WORK/PLAN.PAS");
     const std::size_t kept = program.size();
     // Blocks before the lost one, cut back to the last line end in them.
-    const std::size_t taken = (c.call - 1) * kBlockSize + (c.partly ? 300 : 0);
+    const std::size_t taken = static_cast<std::size_t>(c.call - 1) * kBlockSize + (c.partly ? 300 : 0);
     EXPECT_LE(kept, taken);
     EXPECT_GT(kept + 40, taken);  // no more than the part of one statement is given up
     ASSERT_TRUE(program.ends_with(");\r\n")) << program;

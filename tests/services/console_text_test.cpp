@@ -16,7 +16,7 @@ class ConsoleText : public ::testing::Test {
   Console& console_ = scripted_.console();
 
   void SetUp() override { console_.clearScreen(); }
-  void moveToColumn(int column) { console_.showText(std::string(column - 1, '.')); }
+  void moveToColumn(int column) { console_.showText(std::string(static_cast<std::size_t>(column - 1), '.')); }
 };
 
 TEST_F(ConsoleText, FitRuleStartsANewRowOnlyWhenTheTextDoesNotFit) {

@@ -14,6 +14,7 @@
 #include "services/extended.h"
 #include "services/run_failure.h"
 #include "services/wide_arithmetic.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -22,26 +23,6 @@ namespace {
 
 constexpr int kPairsPerOperation = 1'000'000;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
-
-// splitmix64: fast, and the same sequence everywhere.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in [low, high] for test inputs.
-  int between(int low, int high) {
-    return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-  }
-  bool coin() { return (next() & 1) != 0; }
-
- private:
-  std::uint64_t state_;
-};
 
 long double toHardware(const Extended& x) {
   unsigned char bytes[sizeof(long double)] = {};

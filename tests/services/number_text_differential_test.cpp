@@ -17,6 +17,7 @@
 
 #include "services/number_text.h"
 #include "services/number_text_steps.h"
+#include "support/random.h"
 
 namespace quilmar {
 namespace {
@@ -213,17 +214,11 @@ class Checker {
 TEST(FormatAgainstReference, ManySingles) {
   const ExactPowers powers;
   Checker checker(powers);
-  // splitmix64 over every bit pattern, then the neighbours of the powers of ten and of the halves
-  // at the eighth digit.
-  std::uint64_t state = 11;
-  auto next = [&state] {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  };
+  // Random bit patterns, then the neighbours of the powers of ten and of the halves at the eighth
+  // digit.
+  Random random(11);
   for (int i = 0; i < 1'000'000; ++i) {
-    const auto bits = static_cast<std::uint32_t>(next());
+    const auto bits = static_cast<std::uint32_t>(random.next());
     if ((bits & 0x7F800000u) != 0x7F800000u) checker.check(std::bit_cast<float>(bits));
   }
   for (int k = -45; k <= 38; ++k) {

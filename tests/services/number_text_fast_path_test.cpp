@@ -1,4 +1,4 @@
-// The fast paths of parseNumber and formatSingle against the general ones: the same double, bit
+// The fast paths of parseNumber and formatSingle against the general paths: the same double, bit
 // for bit, or the same failure; the same text.
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST(FormatSingleFastPath, WholeValuesGiveTheGeneralText) {
 TEST(FormatSingleFastPath, OtherValuesTakeTheGeneralPath) {
   Random random(10);
   for (int k = 0; k < 200000; ++k) {
-    const auto bits = static_cast<std::uint32_t>(random.next()) | (random.below(2) ? 0x80000000u : 0);
+    const auto bits = (static_cast<std::uint32_t>(random.next()) & 0x7FFFFFFFu) | (random.below(2) ? 0x80000000u : 0);
     const float value = std::bit_cast<float>(bits);
     if ((bits & 0x7F800000u) == 0x7F800000u) continue;  // no infinities or NaNs reach it
     expectSameText(value);

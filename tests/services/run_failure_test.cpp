@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <source_location>
+#include <vector>
 
 #include "services/call_site.h"
 
@@ -25,18 +27,44 @@ TEST(MessageStore, UnknownNumbersAreUnprintable) {
   }
 }
 
-TEST(CallSite, FailureCarriesTheLastEnteredSite) {
+TEST(CallSite, FailureLeavingAServiceTakesTheCallersSite) {
   const auto site = std::source_location::current();
-  enterCallSite(site);
   try {
-    raiseFailure(62);
+    callFrom(site, [] { raiseFailure(Failure::InputPastEndOfFile); });
     FAIL() << "raiseFailure returned";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Numbered);
     EXPECT_EQ(failure.number(), 62);
+    EXPECT_TRUE(failure.hasSite());
     EXPECT_EQ(failure.location().offset, callSiteOffset(site));
-    EXPECT_EQ(failure.location(), currentCallSite());
   }
+}
+
+TEST(CallSite, FailureKeepsTheFirstSiteItLeavesThrough) {
+  const auto inner = std::source_location::current();
+  const auto outer = std::source_location::current();
+  try {
+    callFrom(outer, [&] { callFrom(inner, [] { raiseBreak(); }); });
+    FAIL() << "raiseBreak returned";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::Break);
+    EXPECT_EQ(failure.location().offset, callSiteOffset(inner));
+  }
+}
+
+TEST(CallSite, RunningOutOfMemoryInAServiceIsALocatedFailure) {
+  const auto site = std::source_location::current();
+  try {
+    callFrom(site, []() -> int { throw std::bad_alloc(); });
+    FAIL() << "callFrom returned";
+  } catch (const RunFailure& failure) {
+    EXPECT_TRUE(failure.is(Failure::OutOfMemory));
+    EXPECT_EQ(failure.location().offset, callSiteOffset(site));
+  }
+}
+
+TEST(CallSite, ACallThatDoesNotFailGivesItsResult) {
+  EXPECT_EQ(callFrom(std::source_location::current(), [] { return 42; }), 42);
 }
 
 TEST(CallSite, DistinctPlacesHaveDistinctOffsets) {
@@ -45,7 +73,12 @@ TEST(CallSite, DistinctPlacesHaveDistinctOffsets) {
   const auto c = std::source_location::current(); const auto d = std::source_location::current();
   EXPECT_NE(callSiteOffset(a), callSiteOffset(b));
   EXPECT_NE(callSiteOffset(c), callSiteOffset(d));
-  EXPECT_EQ(callSiteOffset(a), callSiteOffset(a));
+}
+
+TEST(CallSite, APlaceHasOneOffsetHoweverOftenItIsReached) {
+  std::vector<std::uint16_t> offsets;
+  for (int pass = 0; pass < 3; ++pass) offsets.push_back(callSiteOffset(std::source_location::current()));
+  EXPECT_EQ(offsets, std::vector<std::uint16_t>(3, offsets.front()));
 }
 
 }  // namespace

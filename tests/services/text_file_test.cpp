@@ -90,7 +90,7 @@ const std::vector<LineCase>& lineCases() {
 
 TEST_F(TextFileTest, LineRules) {
   // Each case once in whole blocks, and once delivered a few bytes per read as a slow disk might.
-  for (std::size_t limit : {0, 1, 7}) {
+  for (std::size_t limit : {0u, 1u, 7u}) {
     files.limitReads(limit);
     for (const LineCase& c : lineCases()) {
       files.addFile("/WORK/PLAN.DXF", c.bytes);

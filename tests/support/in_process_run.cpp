@@ -1,9 +1,6 @@
 #include "support/in_process_run.h"
 
-#include "conversion/conversion_run.h"
-#include "conversion/service_calls.h"
-#include "services/run_error.h"
-#include "services/text_file.h"
+#include "run_converter.h"
 
 namespace quilmar {
 
@@ -28,14 +25,7 @@ ScriptedConsole::Options InProcessRun::redirected(std::string input) {
   return options;
 }
 
-int InProcessRun::run() {
-  TextFile textFile(files_);
-  RunError frame(scripted_->console(), textFile);
-  return frame.execute([&] {
-    ServiceCalls calls(textFile, scripted_->console());
-    ConversionRun(calls).run();
-  });
-}
+int InProcessRun::run() { return runConverter(files_, scripted_->console()).exitStatus; }
 
 std::vector<std::string> InProcessRun::statements(const std::string& name) const {
   const std::string bytes = program(name);

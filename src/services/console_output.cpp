@@ -1,0 +1,19 @@
+#include "services/console_output.h"
+
+namespace quilmar {
+
+void ConsoleOutput::showFitted(std::string_view text, int columns) {
+  const long room = static_cast<long>(columns) - (column() - 1);
+  if (column() > 1 && static_cast<long>(text.size()) > room) showByte(13);
+  showBytes(text);
+}
+
+void ScreenOutput::showBytes(std::string_view bytes) {
+  for (char byte : bytes) screen_.showByte(static_cast<unsigned char>(byte));
+}
+
+void ScreenOutput::writeDirect(std::string_view bytes) {
+  for (char byte : bytes) screen_.showTeletypeByte(static_cast<unsigned char>(byte));
+}
+
+}  // namespace quilmar
