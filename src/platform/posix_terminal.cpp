@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/descriptor_io.h"
 #include "platform/retry_on_interrupt.h"
 
 namespace quilmar::platform {
@@ -58,11 +59,30 @@ void onTerminatingSignal(int signal) {
 void onExit() { restoreModes(); }
 
 void writeAll(int fd, std::string_view bytes) {
-  while (fd >= 0 && !bytes.empty()) {
-    const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+  if (fd >= 0) writeWhole(fd, bytes);
+}
+
+// The user's modes are given back even past a passing failure.
+constexpr int kModeAttempts = 3;
+
+bool getModes(int fd, termios& modes) {
+  return retryOnInterrupt([&] { return ::tcgetattr(fd, &modes); }) == 0;
+}
+
+bool setModes(int fd, const termios& modes, int attempts = 1) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (retryOnInterrupt([&] { return ::tcsetattr(fd, TCSANOW, &modes); }) == 0) return true;
   }
+  return false;
+}
+
+// The user's modes and the two signals' handling, as they were before begin().
+void giveModesBack() {
+  if (!gRawActive) return;
+  gRawActive = 0;
+  if (gControlFd >= 0) setModes(gControlFd, gSavedModes, kModeAttempts);
+  ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+  ::sigaction(SIGHUP, &gPreviousHup, nullptr);
 }
 
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
@@ -109,7 +129,10 @@ void PosixTerminal::begin() {
   begun_ = true;
   const int control = inputFd_ >= 0 ? inputFd_ : outputFd_;
   termios modes{};
-  if (::tcgetattr(control, &modes) == 0) {
+  // Keys typed in line mode would wait for Enter and arrive changed: a keyboard that cannot be
+  // put in the program's mode has failed.
+  bool keyboardFailed = inputFd_ >= 0;
+  if (getModes(control, modes)) {
     gSavedModes = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
@@ -134,8 +157,13 @@ void PosixTerminal::begin() {
     }
     gRawActive = 1;
     // TCSANOW keeps the keys typed before the program started.
-    ::tcsetattr(control, TCSANOW, &modes);
+    if (setModes(control, modes)) {
+      keyboardFailed = false;
+    } else {
+      giveModesBack();
+    }
   }
+  if (keyboardFailed) inputClosed_ = inputFailed_ = true;
   if (outputFd_ >= 0) {
     batch_ += "\x1b[1;";
     appendNumber(batch_, size_.rows - 1);
@@ -160,12 +188,7 @@ void PosixTerminal::end(int row, int column) noexcept {
   } catch (...) {
     // Out of memory for a few bytes: the signal form below still gives the modes back.
   }
-  if (gRawActive) {
-    gRawActive = 0;
-    if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
-    ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
-    ::sigaction(SIGHUP, &gPreviousHup, nullptr);
-  }
+  giveModesBack();
 }
 
 void PosixTerminal::moveTo(int row, int column) {
@@ -236,21 +259,21 @@ void PosixTerminal::flush() {
 bool PosixTerminal::receive(int waitMs) {
   pollfd ready{inputFd_, POLLIN, 0};
   const int polled = ::poll(&ready, 1, waitMs);
-  if (polled < 0) return errno == EINTR;
-  if (polled == 0) return false;
-  char bytes[256];
-  const ssize_t got = ::read(inputFd_, bytes, sizeof bytes);
-  if (got < 0) {
-    if (errno == EINTR || errno == EAGAIN) return true;
-    inputClosed_ = true;  // EIO after a hang-up
+  if (polled < 0) {
+    if (errno == EINTR) return true;
+    // A keyboard that cannot be waited for has ended: asked again, it would fail at once.
+    inputClosed_ = inputFailed_ = true;
     return false;
   }
-  if (got == 0) {
-    inputClosed_ = true;
+  if (polled == 0) return false;
+  char bytes[256];
+  const std::optional<std::size_t> got = readSome(inputFd_, bytes, sizeof bytes);
+  if (got.value_or(0) == 0) {
+    inputClosed_ = true;  // the end, or EIO after a hang-up
     return false;
   }
   std::vector<int> decoded;
-  for (ssize_t i = 0; i < got; ++i) decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  for (std::size_t i = 0; i < *got; ++i) decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
   keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   lastByte_ = std::chrono::steady_clock::now();
   return true;

@@ -44,6 +44,7 @@ class PosixTerminal final : public Terminal {
   void flush() override;
   std::optional<int> readKey(int timeoutMs) override;
   bool inputClosed() const override { return inputClosed_; }
+  bool inputFailed() const override { return inputFailed_; }
   void discardTypeAhead() override;
   void pause(int milliseconds) override;
 
@@ -70,6 +71,7 @@ class PosixTerminal final : public Terminal {
   std::deque<int> keys_;
   std::chrono::steady_clock::time_point lastByte_;
   bool inputClosed_ = false;
+  bool inputFailed_ = false;
 };
 
 }  // namespace quilmar::platform
