@@ -14,7 +14,8 @@
 
 namespace quilmar::e2e {
 
-ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input) {
+ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input,
+                         const std::function<void()>& beforeStart) {
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -29,6 +30,7 @@ ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string&
     close(fromChild[0]);
     close(fromChild[1]);
     if (chdir(folder.c_str()) != 0) _exit(126);
+    if (beforeStart) beforeStart();
     execl(QUILMAR_BINARY, QUILMAR_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
