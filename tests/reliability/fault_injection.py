@@ -3,7 +3,8 @@
 
 A traced normal run on a small drawing lists the syscalls the program makes (so a new one is
 covered without a word here), for each way of running it: standard streams piped or a
-pseudo-terminal, with or without an old program file, and with the injection aimed at any
+pseudo-terminal, with or without an old program file or on a drawing cut off before its end
+(whose report brings the closing prompt), and with the injection aimed at any
 descriptor, at the program file only or at the drawing only (strace's -P). Each syscall then
 fails with each errno, at its first, middle and last occurrence and from the first and the
 middle occurrence on. Every run must be sound:
@@ -17,12 +18,14 @@ middle occurrence on. Every run must be sound:
   scrolling region left behind.
 
 Left out by name: the syscalls of the loader (before the program runs, a failure ends it with
-its own death), and EINTR from an occurrence on for the calls retried on EINTR (an endless
-storm that a real system never makes).
+its own death), the C library's lock wake-up (futex, which aborts on an errno the kernel never
+gives it), and EINTR from an occurrence on for the calls retried on EINTR (an endless storm that
+a real system never makes). brk, which the kernel never fails with an errno, is refused by a
+break below the one asked for.
 
 Prints a table of tried / sound runs per syscall and errno; exits 1 on any unsound run.
-In CI a fixed sample of the cases runs (every syscall and errno at least once in every way of
-running); --all runs every case.
+Every case runs while there are at most --budget (6000) of them; beyond that a fixed sample,
+every syscall and errno at least once in every way of running (--all: every case anyway).
 """
 
 import argparse
@@ -51,6 +54,10 @@ RETRIED_ON_EINTR = {"read", "write", "openat", "open", "ftruncate", "lseek", "po
 # The kernel's brk never fails with an errno (it gives back the old break, which the C library
 # turns into ENOMEM): it is refused by a break below the one asked for.
 REFUSED_WITHOUT_ERRNO = {"brk": "retval=0"}
+# The C library's own lock wake-up (the unwinder's once-only set-up at the first failure): the
+# kernel fails FUTEX_WAKE with none of the errnos here, and the C library aborts on them by
+# design.
+OUTSIDE_THE_PROGRAM = {"futex"}
 REFUSED = "refused"
 # The end of a run that nothing shows: typed blind, and answered blind, after these seconds.
 # The blind answer is Ctrl-D: any key to the closing prompt, and the end of the input to a
@@ -64,8 +71,9 @@ CLOSING_PROMPT = "Hit any key to return to system"
 ROWS, COLUMNS = 25, 80
 
 
-def drawing():
-    """About four blocks of program: lines, the other entities, a text longer than a block."""
+def drawing(cut=False):
+    """About four blocks of program: lines, the other entities, a text longer than a block;
+    cut off after them, the drawing ends with "Input past end of file"."""
     lines = ["0", "SECTION", "2", "ENTITIES"]
     for k in range(28):
         lines += ["0", "LINE", "8", "0", "10", f"{k * 7}.0", "20", f"{k * 3}.5",
@@ -76,7 +84,8 @@ def drawing():
     lines += ["0", "TEXT", "8", "0", "10", "5.0", "20", "10.0", "40", "2.5",
               "1", " ".join(f"WORD{k:03d}" for k in range(80))]
     lines += ["0", "POINT", "8", "0", "10", "-3.5", "20", "250.0"]
-    lines += ["0", "ENDSEC", "0", "EOF"]
+    if not cut:
+        lines += ["0", "ENDSEC", "0", "EOF"]
     return "".join(f"{line:>3}\r\n" if line.isdigit() else f"{line}\r\n" for line in lines).encode()
 
 
@@ -193,10 +202,11 @@ class Screen:
 class Setup:
     mode: str    # "pipe" or "pty"
     old: bool    # an old PLAN.PAS lies in the folder
+    cut: bool    # the drawing is cut off before its end
     target: str  # "any", "program" or "drawing"
 
     def name(self):
-        return f"{self.mode}{'+old' if self.old else ''}:{self.target}"
+        return f"{self.mode}{'+old' if self.old else ''}{'+cut' if self.cut else ''}:{self.target}"
 
 
 @dataclass(frozen=True)
@@ -221,12 +231,13 @@ class Runner:
         self.top = top
         self.time_bound = time_bound
         self.drawing = drawing()
+        self.cut_drawing = drawing(cut=True)
 
-    def folder(self, old):
+    def folder(self, setup):
         work = tempfile.mkdtemp(prefix="quilmar-fault-", dir=self.top)
         with open(os.path.join(work, "PLAN.DXF"), "wb") as out:
-            out.write(self.drawing)
-        if old:
+            out.write(self.cut_drawing if setup.cut else self.drawing)
+        if setup.old:
             with open(os.path.join(work, "PLAN.PAS"), "wb") as out:
                 out.write(OLD_PROGRAM)
         return work
@@ -320,7 +331,7 @@ class Runner:
     def trace(self, setup):
         """The syscalls of a normal run: for each name, how often the loader makes it before
         the program runs and how often the program makes it after."""
-        work = self.folder(setup.old)
+        work = self.folder(setup)
         log = os.path.join(work, "trace.log")
         try:
             status, out, _ = self.run(work, setup, ["-o", log])
@@ -481,14 +492,17 @@ def main():
     try:
         cases, excluded, expected = [], {}, {}
         for mode in ("pipe", "pty"):
-            for old in (False, True):
+            for old, cut in ((False, False), (True, False), (False, True)):
                 for target in ("any", "program", "drawing"):
-                    setup = Setup(mode, old, target)
+                    setup = Setup(mode, old, cut, target)
                     loader, program, expected[setup], _ = runner.trace(setup)
                     for name in loader:
                         if name not in program:
                             excluded.setdefault(name, "loader")
                     for name, count in program.items():
+                        if name in OUTSIDE_THE_PROGRAM:
+                            excluded.setdefault(name, "the C library's lock")
+                            continue
                         before = loader.get(name, 0)
                         faults = [REFUSED] if name in REFUSED_WITHOUT_ERRNO else ERRNOS
                         for error in faults:
@@ -508,7 +522,7 @@ def main():
               flush=True)
 
         def attempt(case):
-            work = runner.folder(case.setup.old)
+            work = runner.folder(case.setup)
             begun = time.monotonic()
             try:
                 inject = f"inject={case.syscall}:{fault_of(case)}:when={case.when}"
@@ -560,8 +574,9 @@ def print_table(outcomes, excluded, markdown):
     else:
         for row in rows:
             print(f"{row[0]:<14}" + "".join(f"{cell:>10}" for cell in row[1:]))
-    if excluded:
-        print("left out (the loader's): " + ", ".join(sorted(excluded)))
+    for reason in sorted(set(excluded.values())):
+        names = sorted(name for name, why in excluded.items() if why == reason)
+        print(f"left out ({reason}): " + ", ".join(names))
     print("left out (endless storm): EINTR from an occurrence on for " +
           ", ".join(sorted(RETRIED_ON_EINTR)))
 
