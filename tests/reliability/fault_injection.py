@@ -485,7 +485,7 @@ def main():
     if shutil.which("strace") is None:
         sys.exit("fault_injection: strace is not installed (tools/install-test-packages)")
     # Most of a run is waiting for strace and the terminal: several runs to a core.
-    jobs = args.jobs or min(16, 4 * len(os.sched_getaffinity(0)))
+    jobs = args.jobs or min(16, 6 * len(os.sched_getaffinity(0)))
     top = tempfile.mkdtemp(prefix="quilmar-faults-")
     runner = Runner(os.path.abspath(args.binary), top, args.time_bound)
     started = time.monotonic()
