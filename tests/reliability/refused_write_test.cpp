@@ -3,12 +3,12 @@
 // back that fails. The file is never left with half a line or with old content in it.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "services/text_file.h"
 #include "support/in_process_run.h"
+#include "support/report_line.h"
 
 namespace quilmar {
 namespace {
@@ -42,11 +42,9 @@ const std::string kOldProgram = [] {
 }();
 
 // The message of the report that ends the output, "" when it does not end with one.
-std::string finalReport(const std::string& output) {
-  static const std::regex kReport(
-      "\r\n\r\n([A-Za-z/ -]+) in module QUILMAR  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
-  std::smatch match;
-  return std::regex_search(output, match, kReport) ? match[1].str() : "";
+std::string reportAtTheEnd(const std::string& output) {
+  const auto report = finalReport(output);
+  return report ? report->message : "";
 }
 
 bool endsWithWholeLine(const std::string& bytes) {
@@ -69,8 +67,8 @@ Reference normalRun(const std::string& drawing) {
 TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
   const std::string drawing = spanningDrawing();
   const Reference reference = normalRun(drawing);
-  const int writeCalls = static_cast<int>(reference.writeSizes.size());
-  ASSERT_GE(writeCalls, 4);  // the closing flush is the last
+  const std::size_t writeCalls = reference.writeSizes.size();
+  ASSERT_GE(writeCalls, 4u);  // the closing flush is the last
   const struct {
     Fault fault;
     std::size_t taken;  // taken in part (a short write with no fault when fault is None)
@@ -80,7 +78,7 @@ TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
       {Fault::DeviceTimeout, 0, "Device timeout"}, {Fault::DeviceIo, 200, "Device I/O error"},
       {Fault::StorageFull, 0, "Disk full"},        {Fault::None, 300, "Disk full"},
   };
-  for (int call = 1; call <= writeCalls; ++call) {
+  for (std::size_t call = 1; call <= writeCalls; ++call) {
     for (const auto& f : faults) {
       // Less than the whole block, also for the last one.
       const std::size_t part = std::min(f.taken, reference.writeSizes[call - 1] - 1);
@@ -88,14 +86,15 @@ TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
                    std::to_string(part));
       InProcessRun run(InProcessRun::redirected("PLAN\r"));
       run.files().addFile("/WORK/PLAN.DXF", drawing);
+      const int nth = static_cast<int>(call);
       if (f.fault == Fault::None) {
-        run.files().shortWrite(call, part);
+        run.files().shortWrite(nth, part);
       } else {
-        run.files().failWrite(call, f.fault);
-        if (part > 0) run.files().shortWrite(call, part);
+        run.files().failWrite(nth, f.fault);
+        if (part > 0) run.files().shortWrite(nth, part);
       }
       EXPECT_EQ(run.run(), 0);
-      EXPECT_EQ(finalReport(run.output()), f.message) << run.output();
+      EXPECT_EQ(reportAtTheEnd(run.output()), f.message) << run.output();
       const std::string program = run.program();
       // What the blocks before held, and the part of this one that was taken, cut back to the
       // last line end in them.
@@ -118,7 +117,7 @@ TEST(RefusedWrite, OfALongStatementsSecondBlockLeavesTheHeader) {
                                            "2.5", "  1", std::string(900, 'T')}));
   run.files().failWrite(2, Fault::AccessDenied);
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(finalReport(run.output()), "Path/File access error");
+  EXPECT_EQ(reportAtTheEnd(run.output()), "Path/File access error");
   const std::string program = run.program();
   EXPECT_TRUE(program.starts_with("program PLAN;\r\n"));
   EXPECT_TRUE(program.ends_with(" { Inicio da Rotina Grafica Criada }\r\n \r\n")) << program;
@@ -135,7 +134,7 @@ TEST(FailedCut, LeavesTheOldFileWhole) {
       run.files().addFile("/WORK/PLAN.PAS", kOldProgram);
       run.files().failTruncate(1, fault);
       EXPECT_EQ(run.run(), 0);
-      EXPECT_NE(finalReport(run.output()), "") << run.output();
+      EXPECT_NE(reportAtTheEnd(run.output()), "") << run.output();
       EXPECT_EQ(run.program(), kOldProgram);
       EXPECT_EQ(run.files().openHandles(), 0u);
     }
@@ -147,7 +146,7 @@ TEST(FailedCut, OfANewFileLeavesItEmpty) {
   run.files().addFile("/WORK/PLAN.DXF", spanningDrawing());
   run.files().failTruncate(1, Fault::DeviceIo);
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(finalReport(run.output()), "Device I/O error");
+  EXPECT_EQ(reportAtTheEnd(run.output()), "Device I/O error");
   EXPECT_TRUE(run.files().exists("/WORK/PLAN.PAS"));
   EXPECT_EQ(run.program(), "");
 }
@@ -171,7 +170,7 @@ TEST(FailedCutBack, KeepsTheReportAndWritesNothingMore) {
     }
     run.files().failTruncateTo(1, Fault::DeviceIo);
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(finalReport(run.output()), c.message) << run.output();
+    EXPECT_EQ(reportAtTheEnd(run.output()), c.message) << run.output();
     EXPECT_EQ(run.program().size(), kBlockSize + c.taken);
     EXPECT_EQ(run.files().writeCalls(), 2u);
     EXPECT_EQ(run.files().openHandles(), 0u);
