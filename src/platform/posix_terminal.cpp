@@ -273,7 +273,9 @@ bool PosixTerminal::receive(int waitMs) {
     return false;
   }
   std::vector<int> decoded;
-  for (std::size_t i = 0; i < *got; ++i) decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  for (std::size_t i = 0; i < *got; ++i) {
+    decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  }
   keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   lastByte_ = std::chrono::steady_clock::now();
   return true;

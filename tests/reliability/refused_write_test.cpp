@@ -21,7 +21,8 @@ std::string spanningDrawing() {
   std::vector<std::string> entities;
   auto points = [&](int from, int to) {
     for (int k = from; k < to; ++k) {
-      entities.insert(entities.end(), {"  0", "POINT", " 10", std::to_string(k) + ".0", " 20", "0.0"});
+      entities.insert(entities.end(),
+                      {"  0", "POINT", " 10", std::to_string(k) + ".0", " 20", "0.0"});
     }
   };
   points(0, 12);
@@ -74,9 +75,12 @@ TEST(RefusedWrite, AtEveryBlockLeavesWholeLinesOnly) {
     std::size_t taken;  // taken in part (a short write with no fault when fault is None)
     const char* message;
   } faults[] = {
-      {Fault::DeviceIo, 0, "Device I/O error"},    {Fault::AccessDenied, 0, "Path/File access error"},
-      {Fault::DeviceTimeout, 0, "Device timeout"}, {Fault::DeviceIo, 200, "Device I/O error"},
-      {Fault::StorageFull, 0, "Disk full"},        {Fault::None, 300, "Disk full"},
+      {Fault::DeviceIo, 0, "Device I/O error"},
+      {Fault::AccessDenied, 0, "Path/File access error"},
+      {Fault::DeviceTimeout, 0, "Device timeout"},
+      {Fault::DeviceIo, 200, "Device I/O error"},  // taken in part, then refused
+      {Fault::StorageFull, 0, "Disk full"},
+      {Fault::None, 300, "Disk full"},  // a short write
   };
   for (std::size_t call = 1; call <= writeCalls; ++call) {
     for (const auto& f : faults) {
