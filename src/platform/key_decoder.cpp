@@ -173,6 +173,18 @@ void KeyDecoder::feed(unsigned char byte, std::vector<int>& keys) {
   }
 }
 
+void KeyDecoder::feed(std::string_view bytes, std::vector<int>& keys) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool altPair = i > 0 && i + 1 == bytes.size();
+    if (state_ == State::Escape && !altPair && byte != '[' && byte != 'O' && byte != kEsc) {
+      keys.push_back(kEsc);
+      reset();
+    }
+    feed(byte, keys);
+  }
+}
+
 void KeyDecoder::finishCsi(unsigned char final, std::vector<int>& keys) {
   const Parameters p = parse(parameters_);
   const bool privateForm = !parameters_.empty() && parameters_[0] >= 0x3C;  // < = > ?

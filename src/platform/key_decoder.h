@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quilmar::platform {
@@ -19,6 +20,11 @@ class KeyDecoder {
 
   // Appends the keys that `byte` completes to `keys`.
   void feed(unsigned char byte, std::vector<int>& keys);
+  // The bytes the terminal sent at once (one read). A terminal sends Alt with a key as ESC and
+  // the key together, so ESC and a byte are Alt + that key only when they are the last two
+  // bytes of such a piece; an ESC followed by more bytes (keys typed ahead) or by a byte that
+  // came separately is the Esc key. Key sequences (ESC [, ESC O) may be split anywhere.
+  void feed(std::string_view bytes, std::vector<int>& keys);
   // No byte followed within the wait for a sequence: a lone ESC is the Esc key, any other
   // unfinished sequence is dropped.
   void timeout(std::vector<int>& keys);

@@ -13,6 +13,7 @@ class PosixStandardStreams final : public StandardStreams {
   bool inputIsTerminal() const override { return inputIsTerminal_; }
   bool outputIsTerminal() const override { return outputIsTerminal_; }
   std::optional<unsigned char> readByte() override;
+  bool inputWaiting() override;
   void write(std::string_view bytes) override;
 
  private:

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,8 +11,10 @@
 #include <unistd.h>
 
 #include "platform/cp437_glyphs.h"
+#include "platform/decimal_text.h"
 #include "platform/descriptor_io.h"
 #include "platform/retry_on_interrupt.h"
+#include "platform/terminal_signals.h"
 
 namespace quilmar::platform {
 
@@ -24,43 +24,7 @@ namespace {
 constexpr int kEscapeWaitMs = 50;
 constexpr ScreenSize kFallbackSize{80, 25};
 
-// Given back by a signal handler, where the cursor position is not known: the cursor is kept
-// where it stands while the scrolling region (whose reset homes the cursor) is reset.
-constexpr char kSignalReset[] = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[0 q" "\x1b[?25h";
-
-// What the signal handlers and the exit handler need, set up before raw mode is switched on.
-volatile std::sig_atomic_t gRawActive = 0;
-int gControlFd = -1;
-int gResetFd = -1;
-termios gSavedModes{};
-struct sigaction gPreviousTerm {};
-struct sigaction gPreviousHup {};
-bool gExitHandlerSet = false;
-
-// Async-signal-safe: only tcsetattr and write.
-void restoreModes() {
-  if (!gRawActive) return;
-  gRawActive = 0;
-  if (gControlFd >= 0) ::tcsetattr(gControlFd, TCSANOW, &gSavedModes);
-  if (gResetFd >= 0) {
-    [[maybe_unused]] ssize_t ignored = ::write(gResetFd, kSignalReset, sizeof kSignalReset - 1);
-  }
-}
-
-void onTerminatingSignal(int signal) {
-  restoreModes();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  ::raise(signal);  // delivered with its default action once this handler returns
-}
-
-void onExit() { restoreModes(); }
-
-void writeAll(int fd, std::string_view bytes) {
-  if (fd >= 0) writeWhole(fd, bytes);
-}
+void appendNumber(TerminalOutput& out, int value) { out.append(DecimalText(value).view()); }
 
 // The user's modes are given back even past a passing failure.
 constexpr int kModeAttempts = 3;
@@ -75,17 +39,6 @@ bool setModes(int fd, const termios& modes, int attempts = 1) {
   }
   return false;
 }
-
-// The user's modes and the two signals' handling, as they were before begin().
-void giveModesBack() {
-  if (!gRawActive) return;
-  gRawActive = 0;
-  if (gControlFd >= 0) setModes(gControlFd, gSavedModes, kModeAttempts);
-  ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
-  ::sigaction(SIGHUP, &gPreviousHup, nullptr);
-}
-
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 ScreenSize querySize(int fd) {
   winsize size{};
@@ -115,7 +68,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::onDescriptor(int fd) {
 
 PosixTerminal::PosixTerminal(int outputFd, int inputFd, int ownedFd)
     : outputFd_(outputFd), inputFd_(inputFd), ownedFd_(ownedFd),
-      size_(querySize(outputFd >= 0 ? outputFd : inputFd)) {
+      size_(querySize(outputFd >= 0 ? outputFd : inputFd)), output_(outputFd) {
   inputClosed_ = inputFd_ < 0;
 }
 
@@ -133,11 +86,9 @@ void PosixTerminal::begin() {
   // put in the program's mode has failed.
   bool keyboardFailed = inputFd_ >= 0;
   if (getModes(control, modes)) {
-    gSavedModes = modes;
+    savedModes_ = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
-    gControlFd = control;
-    gResetFd = outputFd_;
     // Enter gives 13 and Ctrl-J 10; Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as bytes.
     modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -146,28 +97,28 @@ void PosixTerminal::begin() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
 
-    struct sigaction handler {};
-    handler.sa_handler = onTerminatingSignal;
-    sigemptyset(&handler.sa_mask);
-    ::sigaction(SIGTERM, &handler, &gPreviousTerm);
-    ::sigaction(SIGHUP, &handler, &gPreviousHup);
-    if (!gExitHandlerSet) {
-      gExitHandlerSet = true;
-      std::atexit(onExit);
-    }
-    gRawActive = 1;
-    // TCSANOW keeps the keys typed before the program started.
-    if (setModes(control, modes)) {
-      keyboardFailed = false;
+    TerminalSignals::install(control, outputFd_, savedModes_, modes, size_.rows);
+    modesTaken_ = true;
+    // TCSANOW keeps the keys typed before the program started. The normal mode made their
+    // Enter an LF: it is taken back when they are read.
+    if (!setModes(control, modes)) {
+      setModes(control, savedModes_, kModeAttempts);
+      TerminalSignals::uninstall();
+      modesTaken_ = false;
     } else {
-      giveModesBack();
+      keyboardFailed = false;
+    }
+    int waiting = 0;
+    if (modesTaken_ && (savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
+        ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
+      typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
     }
   }
   if (keyboardFailed) inputClosed_ = inputFailed_ = true;
   if (outputFd_ >= 0) {
-    batch_ += "\x1b[1;";
-    appendNumber(batch_, size_.rows - 1);
-    batch_ += "r\x1b[?25l";
+    output_.append("\x1b[1;");
+    appendNumber(output_, size_.rows - 1);
+    output_.append("r\x1b[?25l");
     cursorVisible_ = false;
     row_ = column_ = 0;
     flush();
@@ -179,32 +130,51 @@ void PosixTerminal::end(int row, int column) noexcept {
   begun_ = false;
   try {
     if (outputFd_ >= 0) {
-      batch_ += "\x1b[r";
+      output_.append("\x1b[r");
       row_ = column_ = 0;
       moveTo(row, column);
-      batch_ += "\x1b[0 q\x1b[?25h";
+      output_.append("\x1b[0 q\x1b[?25h");
       flush();
     }
   } catch (...) {
     // Out of memory for a few bytes: the signal form below still gives the modes back.
   }
-  giveModesBack();
+  if (modesTaken_) {
+    modesTaken_ = false;
+    setModes(inputFd_ >= 0 ? inputFd_ : outputFd_, savedModes_, kModeAttempts);
+    TerminalSignals::uninstall();
+  }
+}
+
+void PosixTerminal::setFreshRow(int row) { TerminalSignals::setFreshRow(row); }
+
+bool PosixTerminal::takeResumed() {
+  if (!TerminalSignals::takeResumed()) return false;
+  // Taken again with the cursor homed, hidden and in its usual shape.
+  row_ = column_ = 0;
+  cursorVisible_ = false;
+  shape_ = CursorShape::Default;
+  return true;
 }
 
 void PosixTerminal::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
-  batch_ += "\x1b[";
-  appendNumber(batch_, row);
-  batch_.push_back(';');
-  appendNumber(batch_, column);
-  batch_.push_back('H');
+  if (row == row_ && column == 1 && column_ > 0) {
+    output_.append('\r');
+  } else {
+    output_.append("\x1b[");
+    appendNumber(output_, row);
+    output_.append(';');
+    appendNumber(output_, column);
+    output_.append('H');
+  }
   row_ = row;
   column_ = column;
 }
 
 void PosixTerminal::hideForDrawing() {
   if (cursorVisible_) {
-    batch_ += "\x1b[?25l";
+    output_.append("\x1b[?25l");
     cursorVisible_ = false;
   }
 }
@@ -213,7 +183,24 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   hideForDrawing();
   moveTo(row, column);
-  for (char byte : bytes) batch_ += cp437Glyph(static_cast<unsigned char>(byte));
+  // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
+  char run[512];
+  std::size_t used = 0;
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (used + 4 > sizeof run) {
+      output_.append(std::string_view(run, used));
+      used = 0;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+      run[used++] = byte;
+    } else {
+      const std::string_view glyph = cp437Glyph(code);
+      glyph.copy(run + used, glyph.size());
+      used += glyph.size();
+    }
+  }
+  output_.append(std::string_view(run, used));
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;
@@ -222,39 +209,38 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
 void PosixTerminal::clearRow(int row) {
   hideForDrawing();
   moveTo(row, 1);
-  batch_ += "\x1b[2K";
+  output_.append("\x1b[2K");
 }
 
 void PosixTerminal::scrollTextArea(int count) {
   if (count <= 0) return;
   hideForDrawing();
-  moveTo(size_.rows - 1, 1);
-  for (int i = 0; i < count; ++i) batch_ += "\x1b" "D";
+  // An index on the region's bottom row scrolls from any column.
+  if (row_ != size_.rows - 1) moveTo(size_.rows - 1, 1);
+  for (int i = 0; i < count; ++i) output_.append("\x1b" "D");
 }
 
-void PosixTerminal::bell() { batch_.push_back('\a'); }
+void PosixTerminal::bell() { output_.append('\a'); }
 
 void PosixTerminal::showCursor(int row, int column, CursorShape shape) {
   moveTo(row, column);
   if (shape != shape_) {
-    batch_ += shape == CursorShape::Underline ? "\x1b[3 q"
+    output_.append(shape == CursorShape::Underline ? "\x1b[3 q"
               : shape == CursorShape::Block   ? "\x1b[1 q"
-                                              : "\x1b[0 q";
+                                              : "\x1b[0 q");
     shape_ = shape;
   }
   if (!cursorVisible_) {
-    batch_ += "\x1b[?25h";
+    output_.append("\x1b[?25h");
     cursorVisible_ = true;
   }
 }
 
 void PosixTerminal::hideCursor() { hideForDrawing(); }
 
-void PosixTerminal::flush() {
-  if (batch_.empty()) return;
-  writeAll(outputFd_, batch_);
-  batch_.clear();
-}
+void PosixTerminal::flush() { output_.flush(); }
+
+void PosixTerminal::flushSoon() { output_.flushSoon(); }
 
 bool PosixTerminal::receive(int waitMs) {
   pollfd ready{inputFd_, POLLIN, 0};
@@ -272,10 +258,11 @@ bool PosixTerminal::receive(int waitMs) {
     inputClosed_ = true;  // the end, or EIO after a hang-up
     return false;
   }
-  std::vector<int> decoded;
-  for (std::size_t i = 0; i < *got; ++i) {
-    decoder_.feed(static_cast<unsigned char>(bytes[i]), decoded);
+  for (std::size_t i = 0; i < *got && typedBeforeRawMode_ > 0; ++i, --typedBeforeRawMode_) {
+    if (bytes[i] == '\n') bytes[i] = '\r';
   }
+  std::vector<int> decoded;
+  decoder_.feed(std::string_view(bytes, *got), decoded);
   keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   lastByte_ = std::chrono::steady_clock::now();
   return true;
@@ -293,6 +280,7 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
       return key;
     }
     if (inputClosed_) return std::nullopt;
+    if (onResume_ && takeResumed()) onResume_();
     const auto now = Clock::now();
     int wait = -1;
     if (timeoutMs >= 0) {
@@ -317,6 +305,7 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
 
 void PosixTerminal::discardTypeAhead() {
   if (inputFd_ >= 0) ::tcflush(inputFd_, TCIFLUSH);
+  typedBeforeRawMode_ = 0;
   decoder_.reset();
   keys_.clear();
 }

@@ -2,22 +2,25 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <termios.h>
+
 #include "platform/key_decoder.h"
+#include "platform/terminal_output.h"
 #include "platform/terminal.h"
 
 namespace quilmar::platform {
 
 // A VT/xterm-compatible terminal through termios. Every sequence it writes:
 //   ESC [ t ; b r    scrolling region (DECSTBM) set to the text area; ESC [ r resets it
-//   ESC [ r ; c H    cursor to row r, column c (CUP)
+//   ESC [ r ; c H    cursor to row r, column c (CUP); CR for column 1 of the same row
 //   ESC [ 2 K        blank the row (EL)
 //   ESC D            index: at the region's bottom row the text area moves up one row (IND)
 //   ESC [ ? 25 l/h   hide / show the cursor (DECTCEM)
 //   ESC [ n SP q     cursor shape (DECSCUSR): 3 blinking underline, 1 blinking block, 0 default
-//   ESC 7, ESC 8     save / restore the cursor (DECSC/DECRC), around the reset on a signal
 //   BEL              the bell
 //   UTF-8 text       each cell's code-page 437 symbol; no other byte ever goes out.
 class PosixTerminal final : public Terminal {
@@ -42,10 +45,14 @@ class PosixTerminal final : public Terminal {
   void showCursor(int row, int column, CursorShape shape) override;
   void hideCursor() override;
   void flush() override;
+  void flushSoon() override;
   std::optional<int> readKey(int timeoutMs) override;
   bool inputClosed() const override { return inputClosed_; }
   bool inputFailed() const override { return inputFailed_; }
   void discardTypeAhead() override;
+  void setFreshRow(int row) override;
+  bool takeResumed() override;
+  void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
 
  private:
@@ -60,13 +67,18 @@ class PosixTerminal final : public Terminal {
   int ownedFd_;  // /dev/tty when it was opened, else -1
   ScreenSize size_;
   bool begun_ = false;
+  bool modesTaken_ = false;
+  termios savedModes_{};
+  std::function<void()> onResume_;
 
-  std::string batch_;
+  TerminalOutput output_;
   int row_ = 0;  // where the terminal's cursor stands; 0 when not known
   int column_ = 0;
   bool cursorVisible_ = true;
   CursorShape shape_ = CursorShape::Default;
 
+  // Bytes that were waiting when raw mode began, translated by the normal mode (CR to LF).
+  std::size_t typedBeforeRawMode_ = 0;
   KeyDecoder decoder_;
   std::deque<int> keys_;
   std::chrono::steady_clock::time_point lastByte_;

@@ -16,6 +16,8 @@ class StandardStreams {
 
   // The next byte of standard input; nothing at its end (or when it cannot be read).
   virtual std::optional<unsigned char> readByte() = 0;
+  // Whether readByte would answer at once (a byte, or the end) rather than wait for more.
+  virtual bool inputWaiting() { return true; }
   // Writes all of `bytes`; a failure is not reported (nobody could be told).
   virtual void write(std::string_view bytes) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -14,7 +15,8 @@ enum class CursorShape { Default, Underline, Block };
 
 // The user's text terminal: a grid of cells with a scrolling text area over all rows but the
 // last, and a keyboard that gives decoded keys (keys.h). Drawing calls are collected and sent
-// by flush() as one batch. Rows and columns count from 1.
+// in batches: at once by flush(), within a short while by flushSoon(). Rows and columns count
+// from 1.
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -24,7 +26,8 @@ class Terminal {
 
   // Raw keyboard (byte by byte, no echo, no signal keys), the text area as the scrolling
   // region, the cursor hidden. end() gives all of it back, the cursor visible at (row, column)
-  // in its default shape, and flushes; it is also done at exit and on SIGTERM or SIGHUP.
+  // in its default shape, and flushes; it is also done at exit and on signals that end or
+  // stop the program.
   virtual void begin() = 0;
   virtual void end(int row, int column) noexcept = 0;
 
@@ -38,6 +41,8 @@ class Terminal {
   virtual void showCursor(int row, int column, CursorShape shape) = 0;
   virtual void hideCursor() = 0;
   virtual void flush() = 0;
+  // The batch may wait a little (at most about 30 ms) to go out with what follows.
+  virtual void flushSoon() { flush(); }
 
   // The next key, waiting at most `timeoutMs` milliseconds (0: only a key already there;
   // negative: as long as it takes). Nothing after the time, or when the input has closed.
@@ -51,6 +56,14 @@ class Terminal {
   virtual void discardTypeAhead() = 0;
   // Lets `milliseconds` pass without reading anything.
   virtual void pause(int milliseconds) = 0;
+
+  // Where a fresh row starts below everything shown: a signal from outside that ends or stops
+  // the program leaves the cursor there.
+  virtual void setFreshRow(int /*row*/) {}
+  // True once after the program was stopped and continued: what the terminal showed is lost.
+  virtual bool takeResumed() { return false; }
+  // Called when that happens while readKey waits.
+  virtual void setResumeHandler(std::function<void()> /*handler*/) {}
 };
 
 }  // namespace quilmar::platform

@@ -8,9 +8,7 @@ void ConsoleOutput::showFitted(std::string_view text, int columns) {
   showBytes(text);
 }
 
-void ScreenOutput::showBytes(std::string_view bytes) {
-  for (char byte : bytes) screen_.showByte(static_cast<unsigned char>(byte));
-}
+void ScreenOutput::showBytes(std::string_view bytes) { screen_.showBytes(bytes); }
 
 void ScreenOutput::writeDirect(std::string_view bytes) {
   for (char byte : bytes) screen_.showTeletypeByte(static_cast<unsigned char>(byte));

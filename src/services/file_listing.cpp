@@ -7,6 +7,7 @@
 #include "services/ascii_case.h"
 #include "services/file_name.h"
 #include "services/run_failure.h"
+#include "services/short_alias.h"
 
 namespace quilmar {
 
@@ -97,11 +98,14 @@ void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleO
     std::string name;
     bool isDirectory;
   };
+  std::vector<std::string> names;
+  for (const platform::DirectoryEntry& entry : *entries) names.push_back(entry.name);
+  const auto aliases = shortAliases(names);
   std::vector<Shown> matches;
   for (const platform::DirectoryEntry& entry : *entries) {
     if (entry.isHidden || entry.name.empty() || entry.name[0] == '.') continue;
     if (!matchesPattern(entry.name, wanted)) continue;
-    matches.push_back(Shown{upperCased(entry.name), entry.isDirectory});
+    matches.push_back(Shown{shortNameOf(entry.name, aliases), entry.isDirectory});
   }
   if (matches.empty()) raiseFailure(Failure::FileNotFound);
   std::sort(matches.begin(), matches.end(),

@@ -9,8 +9,9 @@
 namespace quilmar {
 
 // The drawing listing, on a file system without drive letters: the current directory as drive
-// C:, the entries matching `pattern` (hidden ones and those starting with a dot left out) upper-
-// cased and sorted, as many to a row of `columns` as fit, and the free space. May raise 53
+// C:, the entries matching `pattern` (hidden ones and those starting with a dot left out) by their
+// short names (upper-cased, or the alias of a name a short name cannot hold) and sorted, as many
+// to a row of `columns` as fit, and the free space. May raise 53
 // (nothing matches), 64 or 68 (no current directory, or it cannot be listed).
 void showListing(platform::FileSystem& files, std::string_view pattern, ConsoleOutput& output,
                  int columns);

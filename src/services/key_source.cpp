@@ -36,7 +36,12 @@ class StreamKeys final : public KeySource {
  public:
   explicit StreamKeys(platform::StandardStreams& streams) : streams_(streams) {}
 
-  std::optional<int> poll() override { return wait(); }
+  // A pipe fed slowly (a user typing into `cat | quilmar`) has no byte yet: the console then
+  // shows the line before it waits.
+  std::optional<int> poll() override {
+    if (!streams_.inputWaiting()) return std::nullopt;
+    return wait();
+  }
   int wait() override {
     const std::optional<unsigned char> byte = streams_.readByte();
     if (!byte) return kEndOfInput;

@@ -1,8 +1,10 @@
 #include "services/name_lookup.h"
 
 #include <optional>
+#include <vector>
 
 #include "services/ascii_case.h"
+#include "services/short_alias.h"
 
 namespace quilmar {
 
@@ -28,7 +30,14 @@ std::optional<std::string> findEntry(platform::FileSystem& files, const std::str
       best = entry.name;
     }
   }
-  return best;
+  if (best || component.find('~') == std::string_view::npos) return best;
+  // The short alias of a name that a short name cannot hold.
+  std::vector<std::string> names;
+  for (const platform::DirectoryEntry& entry : *entries) names.push_back(entry.name);
+  for (const auto& [name, alias] : shortAliases(names)) {
+    if (alias == component) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -9,34 +9,63 @@ namespace {
 constexpr unsigned char kBlank = ' ';
 constexpr int kTabWidth = 8;
 constexpr int kFunctionKeyField = 8;
+
+// A byte that the byte table shows as a symbol, with no other effect.
+bool isPlainSymbol(unsigned char byte) {
+  switch (byte) {
+    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+      return false;
+    default:
+      return true;
+  }
+}
 }  // namespace
 
 Screen::Screen(int columns, int rows)
     : columns_(std::max(columns, 1)), rows_(std::max(rows, 2)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), kBlank) {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), kBlank),
+      changed_(static_cast<std::size_t>(rows_)) {}
 
 void Screen::setCursor(int row, int column) {
   row_ = std::clamp(row, 1, textRows());
   column_ = std::clamp(column, 1, columns_ + 1);
 }
 
-unsigned char Screen::cell(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+Screen::Changed Screen::takeChanged(int row) {
+  Changed& changed = changed_[static_cast<std::size_t>(row - 1)];
+  const Changed taken = changed;
+  changed = Changed{};
+  return taken;
 }
 
-void Screen::setCell(int row, int column, unsigned char byte) {
-  cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))] = byte;
+Screen::Changed Screen::takeChangedRows() {
+  const Changed taken = changedRows_;
+  changedRows_ = Changed{};
+  return taken;
+}
+
+void Screen::markAllChanged() {
+  for (Changed& changed : changed_) changed = Changed{1, columns_};
+  changedRows_ = Changed{1, rows_};
 }
 
 std::string Screen::rowText(int row) const {
-  const auto first = cells_.begin() + (row - 1) * columns_;
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
   return std::string(first, first + columns_);
 }
 
 void Screen::scrollUp() {
-  const auto textCells = static_cast<std::ptrdiff_t>(textRows()) * columns_;
-  std::copy(cells_.begin() + columns_, cells_.begin() + textCells, cells_.begin());
-  std::fill(cells_.begin() + textCells - columns_, cells_.begin() + textCells, kBlank);
+  if (watcher_) watcher_->beforeScroll();
+  // Row 1 goes; kept where it was, it comes back blank as the last row of the text area.
+  const auto leaving = cells_.begin() + static_cast<std::ptrdiff_t>(index(1, 1));
+  std::fill(leaving, leaving + columns_, kBlank);
+  topRow_ = topRow_ + 1 == textRows() ? 0 : topRow_ + 1;
+  // What changed moves up with the rows; the row coming in is as blank as a scrolled terminal
+  // makes it.
+  const auto textChanged = changed_.begin() + textRows();
+  std::copy(changed_.begin() + 1, textChanged, changed_.begin());
+  *(textChanged - 1) = Changed{};
+  if (changedRows_.first > 1) --changedRows_.first;
   ++scrolls_;
 }
 
@@ -53,6 +82,27 @@ void Screen::putSymbol(unsigned char byte) {
   if (column_ == columns_ + 1) endOfLine();
   setCell(row_, column_, byte);
   ++column_;
+}
+
+void Screen::showBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    // A run of symbols goes into the row at once, up to its end.
+    std::size_t run = 0;
+    while (run < bytes.size() && isPlainSymbol(static_cast<unsigned char>(bytes[run]))) ++run;
+    if (run == 0) {
+      showByte(static_cast<unsigned char>(bytes.front()));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (column_ == columns_ + 1) endOfLine();
+    const std::size_t room = static_cast<std::size_t>(columns_ + 1 - column_);
+    const std::size_t taken = std::min(run, room);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken),
+              cells_.begin() + static_cast<std::ptrdiff_t>(index(row_, column_)));
+    markChanged(row_, column_, column_ + static_cast<int>(taken) - 1);
+    column_ += static_cast<int>(taken);
+    bytes.remove_prefix(taken);
+  }
 }
 
 void Screen::showByte(unsigned char byte) {
@@ -120,8 +170,12 @@ void Screen::showTeletypeByte(unsigned char byte) {
 }
 
 void Screen::clear() {
+  if (watcher_) watcher_->beforeClear();
   std::fill(cells_.begin(), cells_.end(), kBlank);
-  drawFunctionKeyLine();
+  topRow_ = 0;
+  std::fill(changed_.begin(), changed_.end(), Changed{});
+  changedRows_ = Changed{};
+  if (functionKeyLine_) drawFunctionKeyLine();
   row_ = column_ = 1;
   cleared_ = true;
   scrolls_ = 0;

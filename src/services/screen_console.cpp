@@ -51,6 +51,11 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
   if (terminal_) {
     terminal_->begin();
     mirror_.emplace(screen_, *terminal_);
+    // Continued after a stop: the terminal was someone else's meanwhile.
+    terminal_->setResumeHandler([this] {
+      mirror_->redrawAll();
+      presentNow();
+    });
   }
 }
 
@@ -58,9 +63,33 @@ ScreenConsole::~ScreenConsole() { restoreScreen(); }
 
 void ScreenConsole::present() {
   if (!mirror_) return;
+  if (terminal_->takeResumed()) mirror_->redrawAll();
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
+  terminal_->setFreshRow(freshRow());
+  terminal_->flushSoon();
+}
+
+int ScreenConsole::freshRow() const {
+  int row = screen_.cursorRow();
+  int column = screen_.cursorColumn();
+  if (typing_) {
+    // Past the end of the line being typed, which may run on below the cursor.
+    int endRow = 0;
+    int endColumn = 0;
+    lineCell(lineShown_, endRow, endColumn);
+    if (endRow > row || (endRow == row && endColumn > column)) {
+      row = endRow;
+      column = endColumn;
+    }
+  }
+  return std::min(column == 1 ? row : row + 1, screen_.rows());
+}
+
+void ScreenConsole::presentNow() {
+  present();
+  if (mirror_) terminal_->flush();
 }
 
 void ScreenConsole::clearScreen() {
@@ -161,7 +190,7 @@ std::string ScreenConsole::editLine() {
   typing_ = true;
   for (;;) {
     if (shownOnScreen) placeLine(editor);
-    present();
+    presentNow();
     output_->flush();
     const int key = nextKey();
     if (key == kEndOfInput) {
@@ -209,10 +238,9 @@ std::string ScreenConsole::editLine() {
 }
 
 void ScreenConsole::writeDirect(std::string_view bytes) {
-  // What goes onto the screen model is shown at once; a redirected output leaves the terminal be.
-  std::optional<Presenting> presenting;
-  if (outputIsConsole_) presenting.emplace(*this);
   output_->writeDirect(bytes);
+  // What went onto the screen model is shown at once; a redirected output leaves the terminal be.
+  if (outputIsConsole_) presentNow();
 }
 
 void ScreenConsole::discardTypeAhead() {
@@ -221,7 +249,7 @@ void ScreenConsole::discardTypeAhead() {
 }
 
 void ScreenConsole::awaitKeyPress() {
-  present();
+  presentNow();
   output_->flush();
   heldKey_.reset();
   keys_->awaitKeyPress(kClosingPauseMs);
@@ -234,6 +262,8 @@ void ScreenConsole::restoreScreen() noexcept {
   try {
     // A function-key line switched on while typing goes; nothing else on the screen changes.
     if (screen_.functionKeyLine()) screen_.setFunctionKeyLine(false);
+    // The shell's prompt starts on a row of its own.
+    if (mirror_ && screen_.cursorColumn() != 1) screen_.endOfLine();
     present();
   } catch (...) {
   }

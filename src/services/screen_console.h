@@ -48,7 +48,11 @@ class ScreenConsole : public Console {
  private:
   class Presenting;
 
+  // Brings the terminal up to date: within a short while, or at once (before a wait).
   void present();
+  void presentNow();
+  // The row below everything shown (the line being typed included) where a fresh line starts.
+  int freshRow() const;
 
   std::string editLine();
   // The key held back, else the next key of the key side: waiting for it, or only one that is

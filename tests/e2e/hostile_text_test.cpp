@@ -37,10 +37,10 @@ TEST(HostileText, ControlSequencesShowAsGlyphs) {
   const std::string screen = pane.screen();
 
   // The statement: the control bytes as #N outside the quotes, byte 155 as its glyph; the file
-  // name in the listing, upper-cased, with the glyph of ESC.
+  // name, which a short name cannot hold, in the listing by its alias.
   EXPECT_NE(screen.find("  OutTextXY( 5, 183,''#27'[2J'#27']0;x'#7'\u00a22J');"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("\u2190]0;Y  .DXF"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("0Y~1    .DXF"), std::string::npos) << screen;
   EXPECT_NE(screen.find("THE END"), std::string::npos) << screen;
   // Nothing acted on the terminal: the screen was cleared only by the program's own start, the
   // window keeps its title.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quilmar::e2e {
 
@@ -11,13 +12,16 @@ inline const std::filesystem::path kExamples =
 
 struct ProgramResult {
   std::string output;   // everything written to standard output
+  std::string errors;   // everything written to standard error
   int exitStatus = -1;  // -1 when it did not exit normally
 };
 
-// Runs the built quilmar in `folder` with `input` as its standard input and standard output
-// captured, in a session of its own, so it has no terminal at all. Killed after 60 seconds.
-// `beforeStart` runs in the child just before the program starts (a limit, a stream's modes).
+// Runs the built quilmar with `arguments` in `folder` with `input` as its standard input and
+// standard output and error captured, in a session of its own, so it has no terminal at all.
+// Killed after 60 seconds. `beforeStart` runs in the child just before the program starts (a
+// limit, a stream's modes).
 ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input,
+                         const std::vector<std::string>& arguments = {},
                          const std::function<void()>& beforeStart = {});
 
 // A fresh empty folder under TMPDIR, removed with its contents when the object goes.

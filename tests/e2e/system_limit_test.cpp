@@ -28,7 +28,7 @@ TEST(SystemLimit, FileSizeLimitEndsLikeAFullDisk) {
   TempFolder folder;
   writeFile(folder.path() / "PLAN.DXF", pointDrawing(400));
   constexpr rlim_t kLimit = 3000;
-  const ProgramResult result = runQuilmar(folder.path(), "PLAN\r", [] {
+  const ProgramResult result = runQuilmar(folder.path(), "PLAN\r", {}, [] {
     const rlimit limit{kLimit, kLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
@@ -46,7 +46,7 @@ TEST(SystemLimit, NonBlockingOutputOnASmallPipeLosesNothing) {
   TempFolder folder;
   constexpr int kPoints = 3000;  // some 80 KB shown, far more than the pipe holds
   writeFile(folder.path() / "PLAN.DXF", pointDrawing(kPoints));
-  const ProgramResult result = runQuilmar(folder.path(), "PLAN\r", [] {
+  const ProgramResult result = runQuilmar(folder.path(), "PLAN\r", {}, [] {
     fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096);
     fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
   });

@@ -116,8 +116,9 @@ std::string TmuxSession::screen() {
   return text;
 }
 
-std::vector<std::string> TmuxSession::rows() {
-  const std::string text = tmux({"capture-pane", "-p", "-t", "0"});
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -128,9 +129,28 @@ std::vector<std::string> TmuxSession::rows() {
     lines.push_back(line);
     start = end + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxSession::history() {
+  return linesOf(tmux({"capture-pane", "-p", "-S", "-", "-t", "0"}));
+}
+
+std::vector<std::string> TmuxSession::rows() {
+  std::vector<std::string> lines = linesOf(tmux({"capture-pane", "-p", "-t", "0"}));
   const std::size_t height = static_cast<std::size_t>(std::stoi(format("#{pane_height}")));
   lines.resize(std::max(lines.size(), height));
   return lines;
+}
+
+int TmuxSession::programPid() {
+  const std::string shell = format("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
 }
 
 std::string TmuxSession::format(const std::string& format) {

@@ -29,6 +29,10 @@ class TmuxSession {
   std::vector<std::string> rows();
   std::string screen();
   std::string row(int row) { return rows().at(static_cast<std::size_t>(row - 1)); }
+  // The scrollback and then the pane's rows, oldest first, trailing blanks removed.
+  std::vector<std::string> history();
+  // The pid of the program the pane's shell runs (its first child); 0 when there is none.
+  int programPid();
   // A tmux format of the pane ("#{cursor_flag}", "#{cursor_x}").
   std::string format(const std::string& format);
   // Polls the pane until `done` holds for its rows; false after `timeout`.

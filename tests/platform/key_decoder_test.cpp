@@ -92,6 +92,31 @@ TEST(KeyDecoder, UnfinishedSequenceWaitsForMoreBytes) {
   EXPECT_EQ(keys, std::vector<int>{key::kCtrlLeft});
 }
 
+TEST(KeyDecoder, AltIsEscAndAKeyAsTheLastTwoBytesOfWhatCameAtOnce) {
+  struct Pieces {
+    std::vector<std::string> reads;
+    std::vector<int> keys;
+  };
+  const int altP = key::kAltA + ('p' - 'a');
+  const Pieces cases[] = {
+      {{"\x1bp"}, {altP}},
+      {{"ab\x1bp"}, {'a', 'b', altP}},                          // typed just before it
+      {{"XX\x1bPLAN\r"}, {'X', 'X', 27, 'P', 'L', 'A', 'N', 13}},  // Esc and a name typed ahead
+      {{"\x1b", "p"}, {27, 'p'}},                                // Esc, then a key on its own
+      {{"\x1b", "pq"}, {27, 'p', 'q'}},
+      {{"\x1b", "[D"}, {key::kArrowLeft}},                       // a sequence split anywhere
+      {{"\x1b[", "1;5D"}, {key::kCtrlLeft}},
+      {{"\x1b\x1bp"}, {27, altP}},
+  };
+  for (const Pieces& c : cases) {
+    KeyDecoder decoder;
+    std::vector<int> keys;
+    for (const std::string& read : c.reads) decoder.feed(std::string_view(read), keys);
+    decoder.timeout(keys);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.reads);
+  }
+}
+
 TEST(KeyDecoder, TerminalWhoseBackspaceSendsCtrlH) {
   EXPECT_EQ(decode("\b\x7f", 8), (std::vector<int>{8, 127}));
 }

@@ -11,7 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <string>
 
 #include "platform/keys.h"
@@ -42,7 +45,9 @@ class PseudoTerminal : public ::testing::Test {
     std::string bytes;
     for (;;) {
       pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) return bytes;
+      const int polled = poll(&ready, 1, 100);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return bytes;
       char buffer[4096];
       const ssize_t got = ::read(master_, buffer, sizeof buffer);
       if (got <= 0) return bytes;
@@ -60,6 +65,7 @@ class PseudoTerminal : public ::testing::Test {
 
   int master_ = -1;
   int slave_ = -1;
+  std::mutex sentLock_;
 };
 
 TEST_F(PseudoTerminal, SizeModesAndTheSequencesOfAScreen) {
@@ -122,6 +128,81 @@ TEST_F(PseudoTerminal, KeysFromTheBytesTheTerminalSends) {
   terminal->discardTypeAhead();
   EXPECT_EQ(terminal->readKey(100), std::nullopt);
   EXPECT_FALSE(terminal->inputClosed());
+  terminal->end(1, 1);
+}
+
+TEST_F(PseudoTerminal, EnterTypedBeforeRawModeIsEnterAndCtrlJAfterItIsNot) {
+  // Typed while the terminal was still in its normal mode, which turned the CR into LF.
+  send("PLAN\r");
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  for (int key : std::initializer_list<int>{'P', 'L', 'A', 'N', 13}) EXPECT_EQ(terminal->readKey(1000), std::optional<int>(key));
+  send("\n\r");
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(10));
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(13));
+  terminal->end(1, 1);
+}
+
+TEST_F(PseudoTerminal, EscTypedAheadIsEscAndAltComesAsOnePiece) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  // Esc and a name typed ahead, read at once.
+  send("XX\x1bPLAN\r");
+  for (int key : std::initializer_list<int>{'X', 'X', 27, 'P', 'L', 'A', 'N', 13}) {
+    EXPECT_EQ(terminal->readKey(1000), std::optional<int>(key));
+  }
+  // Alt with a letter, as a terminal sends it.
+  send("\x1bp");
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(key::kAltA + ('p' - 'a')));
+  // Esc, then a letter sent on its own.
+  send("\x1b");
+  EXPECT_EQ(terminal->readKey(0), std::nullopt);
+  send("p");
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>(27));
+  EXPECT_EQ(terminal->readKey(1000), std::optional<int>('p'));
+  terminal->end(1, 1);
+}
+
+TEST_F(PseudoTerminal, ABatchGoesOutWhenFullOrSoonOrAtOnce) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  written();
+  // Held until told, then sent within the time bound without any further call.
+  terminal->putCells(2, 1, "held");
+  EXPECT_EQ(written(), "");
+  terminal->flushSoon();
+  EXPECT_EQ(written(), "\x1b[2;1Hheld");
+
+  // A full batch goes out by itself; the rest waits for the flush.
+  std::string sent;
+  std::thread reader([&] {
+    for (;;) {
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      const std::lock_guard<std::mutex> lock(sentLock_);
+      sent.append(buffer, static_cast<std::size_t>(got));
+      if (sent.find("end") != std::string::npos) return;
+    }
+  });
+  const std::string row(40, 'x');
+  std::string expected;
+  for (int i = 0; i < 500; ++i) {
+    terminal->putCells(3, 1, row);
+    expected += "\x1b[3;1H" + row;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  {
+    const std::lock_guard<std::mutex> lock(sentLock_);
+    EXPECT_GE(sent.size(), 16u * 1024u);
+    EXPECT_LT(sent.size(), expected.size());
+    EXPECT_EQ(sent, expected.substr(0, sent.size()));
+  }
+  terminal->putCells(4, 1, "end");
+  terminal->flush();
+  reader.join();
+  EXPECT_EQ(sent, expected + "\x1b[4;1Hend");
   terminal->end(1, 1);
 }
 

@@ -82,13 +82,12 @@ TEST_F(ConsoleListing, DirectoryWithTheExtensionIsListedWithItsMark) {
   EXPECT_EQ(fullRow(2).substr(0, 36), "OLD     .DXF<DIR> PLAN    .DXF      ");
 }
 
-TEST_F(ConsoleListing, NamesAreMatchedInEitherCaseAndShownUpperCased) {
+TEST_F(ConsoleListing, NamesAreMatchedInEitherCaseAndShownUpperCasedOrByTheirAlias) {
   addDrawings({"plan.dxf", "Site.Dxf", "notes.txt", "DXF", ".hidden.dxf", "plan.dxf.bak",
                "a.very.long-name.dxf", "ab.dxfx"});
   EXPECT_EQ(list(),
             "C:\\WORK\n"
-            "A.VERY.LONG-NAME.DXF      PLAN    .DXF      SITE    .DXF\n"
-            "\n"  // the long name filled the row as far as the row rule goes
+            "AVERYL~1.DXF      PLAN    .DXF      SITE    .DXF\n"
             " 1457664 Bytes free");
 }
 

@@ -1,0 +1,73 @@
+# What `cmake --install` puts under the prefix, and the Debian package that `cpack -G DEB` makes
+# of the same files:
+#   bin/quilmar, bin/quilmar-preview (and bin/quilmar-prep when it is built)
+#   share/man/man1/*.1
+#   share/quilmar/pascal/        the Graph and Crt units, recording/ the ones for tests
+#   share/doc/quilmar/           README.md, LICENSE, examples/
+include(GNUInstallDirs)
+
+set(quilmar_units_dir ${CMAKE_INSTALL_DATADIR}/quilmar/pascal)
+
+install(TARGETS quilmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quilmar-prep)
+  install(TARGETS quilmar-prep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# tools/preview finds the units at ../pascal from its own folder; the installed copy is told the
+# way from bin/ to share/quilmar/pascal instead.
+set(preview_source ${PROJECT_SOURCE_DIR}/tools/preview)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${preview_source})
+file(READ ${preview_source} preview_text)
+file(RELATIVE_PATH units_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/quilmar/pascal)
+set(checkout_units_line "units_from_here=../pascal\n")
+string(FIND "${preview_text}" "${checkout_units_line}" units_line_at)
+if(units_line_at EQUAL -1)
+  message(FATAL_ERROR "tools/preview no longer has the line ${checkout_units_line}")
+endif()
+string(REPLACE "${checkout_units_line}" "units_from_here=${units_from_bin}\n" preview_text
+       "${preview_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/quilmar-preview "${preview_text}")
+install(PROGRAMS ${PROJECT_BINARY_DIR}/quilmar-preview DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Every page in man/, so that a program's page is installed as soon as it is written.
+file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.1)
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Sources only: units compiled inside a checkout leave .ppu and .o files beside them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/pascal/ DESTINATION ${quilmar_units_dir}
+        FILES_MATCHING PATTERN "*.pas" PATTERN "*.inc")
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/house.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.DXF")
+
+# The Debian package: quilmar_VERSION_ARCH.deb, installed under /usr.
+set(QUILMAR_PACKAGE_MAINTAINER "The quilmar authors"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quilmar)
+set(CPACK_PACKAGE_VENDOR "The quilmar authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts DXF drawings into Pascal programs that redraw them")
+set(CPACK_PACKAGE_DESCRIPTION [[
+quilmar reads a two-dimensional drawing in ASCII DXF and writes the source of
+a Pascal program that redraws it through a Graph unit. Its console, file and
+number behaviour is that of a DOS-era tool, byte for byte.
+The package holds Graph and Crt units for Free Pascal on Linux, which draw in
+an X11 window, and quilmar-preview, which saves what a generated program
+draws as a PNG picture without a screen.]])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILMAR_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What compiling a generated program (Free Pascal, the X libraries it links) and previewing it
+# (a virtual display, the X tools, ImageMagick) need.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "fp-compiler, fp-units-gfx, libx11-dev, libxext-dev, libxi-dev, libxrandr-dev, "
+    "libxxf86dga-dev, libxxf86vm-dev, xvfb, imagemagick, xdotool, x11-utils, x11-apps")
+string(JOIN "" CPACK_DEBIAN_PACKAGE_SUGGESTS ${CPACK_DEBIAN_PACKAGE_SUGGESTS})
+include(CPack)

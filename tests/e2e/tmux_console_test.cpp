@@ -1,0 +1,169 @@
+// What a user at a real terminal meets beyond single keys: the scrollback after a long listing
+// and a long conversion, statements shown while the drawing is still being read, keys typed
+// before the program started, Esc typed ahead. Under tmux at 80 x 25.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program_runner.h"
+#include "e2e/tmux_session.h"
+
+namespace quilmar::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPromptRow = "FILE WITHOUT EXTENSION : ?";
+
+// A drawing of `count` LINEs, the i-th from (i, 0) to (i, 10).
+std::string drawingOfLines(int count) {
+  std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+  for (int i = 1; i <= count; ++i) {
+    const std::string x = std::to_string(i);
+    text += "  0\r\nLINE\r\n 10\r\n" + x + "\r\n 20\r\n0\r\n 11\r\n" + x + "\r\n 21\r\n10\r\n";
+  }
+  return text + "  0\r\nENDSEC\r\n";
+}
+
+const std::string kDrawingEnd = "  0\r\nEOF\r\n";
+
+// The drawing statements of a generated program: its lines between the header and the trailer.
+std::vector<std::string> statementsOf(const fs::path& program) {
+  std::vector<std::string> lines;
+  std::istringstream in(readFile(program));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  constexpr std::size_t kHeaderLines = 20;
+  constexpr std::size_t kTrailerLines = 8;
+  if (lines.size() < kHeaderLines + kTrailerLines) return {};
+  return {lines.begin() + kHeaderLines, lines.end() - kTrailerLines};
+}
+
+// True when `wanted` stands in `lines` as consecutive lines.
+bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+  return std::search(lines.begin(), lines.end(), wanted.begin(), wanted.end()) != lines.end();
+}
+
+class TmuxConsole : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directory(work_); }
+
+  void start(const std::string& before = "") {
+    session_ = std::make_unique<TmuxSession>(
+        root_.path(), work_,
+        before + shellQuoted(QUILMAR_BINARY) + "; exec sleep 600");
+  }
+  std::string screen() { return session_->screen(); }
+  std::string directoryLine() {
+    std::string line = "C:" + fs::canonical(work_).string();
+    for (char& c : line) c = c == '/' ? '\\' : c;
+    return line;
+  }
+
+  TempFolder root_;
+  fs::path work_ = root_.path() / "work";
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TmuxConsole, ScrollbackHoldsTheWholeListingAndEveryStatementInOrder) {
+  std::vector<std::string> expected{directoryLine()};
+  std::string row;
+  for (int i = 0; i < 120; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%03d", i);
+    writeFile(work_ / (std::string(name) + ".DXF"), drawingOfLines(1) + kDrawingEnd);
+    row += std::string(name) + "    .DXF";
+    if (i % 4 == 3) {
+      expected.push_back(row);
+      row.clear();
+    } else {
+      row += "      ";
+    }
+  }
+  expected.push_back("");  // the last row of entries was full
+  writeFile(work_ / "D000.DXF", drawingOfLines(300) + kDrawingEnd);
+  start();
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  EXPECT_TRUE(holdsInOrder(session_->history(), expected)) << screen();
+
+  session_->sendText("D000");
+  session_->sendKeys({"Enter"});
+  ASSERT_TRUE(session_->waitForText("THE END")) << screen();
+  std::vector<std::string> statements = statementsOf(work_ / "D000.PAS");
+  ASSERT_EQ(statements.size(), 300u);
+  statements.insert(statements.begin(), kPromptRow + " D000");
+  statements.insert(statements.end(), {"", "THE END"});
+  EXPECT_TRUE(holdsInOrder(session_->history(), statements)) << screen();
+}
+
+TEST_F(TmuxConsole, StatementsAreShownWhileTheDrawingIsStillComing) {
+  writeFile(work_ / "HOUSE.DXF", drawingOfLines(1) + kDrawingEnd);
+  const fs::path pipe = root_.path() / "drawing";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, work_ / "PLAN.DXF");
+  start();
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  // Held open for writing (and reading, so that the open does not wait), the pipe has the
+  // start of a drawing and no end yet when the program reads it.
+  const int writer = ::open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::string start = drawingOfLines(3);
+  ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  // The program waits for more of the drawing; what it converted is on the screen meanwhile.
+  EXPECT_TRUE(session_->waitForText("  line( 3, 199, 3, 191 );")) << screen();
+  EXPECT_EQ(screen().find("THE END"), std::string::npos);
+  ASSERT_EQ(::write(writer, kDrawingEnd.data(), kDrawingEnd.size()),
+            static_cast<ssize_t>(kDrawingEnd.size()));
+  ::close(writer);
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+}
+
+TEST_F(TmuxConsole, EnterTypedBeforeTheProgramStartedEndsTheName) {
+  writeFile(work_ / "PLAN.DXF", drawingOfLines(2) + kDrawingEnd);
+  start("sleep 1; ");
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+  EXPECT_TRUE(session_->waitForText(kPromptRow + " PLAN")) << screen();
+  EXPECT_TRUE(fs::exists(work_ / "PLAN.PAS"));
+}
+
+TEST_F(TmuxConsole, EscTypedAheadClearsTheLine) {
+  writeFile(work_ / "PLAN.DXF", drawingOfLines(2) + kDrawingEnd);
+  start();
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  session_->sendKeys({"X", "X", "Escape", "P", "L", "A", "N", "Enter"});
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+  EXPECT_TRUE(session_->waitForText(kPromptRow + " PLAN")) << screen();
+  EXPECT_TRUE(fs::exists(work_ / "PLAN.PAS"));
+}
+
+TEST_F(TmuxConsole, AltWithALetterLeavesTheLineAlone) {
+  writeFile(work_ / "PLAN.DXF", drawingOfLines(2) + kDrawingEnd);
+  start();
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  session_->sendText("PL");
+  ASSERT_TRUE(session_->waitForText(kPromptRow + " PL")) << screen();
+  session_->sendKeys({"M-p"});
+  session_->sendText("AN");
+  ASSERT_TRUE(session_->waitForText(kPromptRow + " PLAN")) << screen();
+  session_->sendKeys({"Enter"});
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+}
+
+}  // namespace
+}  // namespace quilmar::e2e
