@@ -15,7 +15,8 @@ constexpr std::string_view kVersion = "--version";
 // that an argument cannot send control sequences.
 std::string shown(std::string_view argument) {
   std::string text;
-  for (const unsigned char byte : argument) {
+  for (const char character : argument) {
+    const auto byte = static_cast<unsigned char>(character);
     if (byte >= 0x20 && byte < 0x7f) {
       text += static_cast<char>(byte);
     } else {
