@@ -107,7 +107,9 @@ TEST(CommandLineInATerminal, LeavesTheScreenAndTheModesAlone) {
       "ENDED",
   };
   ASSERT_GE(rows.size(), expected.size()) << pane.screen();
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + expected.size()), expected)
+  EXPECT_EQ(std::vector<std::string>(rows.begin(),
+                                     rows.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected)
       << pane.screen();
   EXPECT_FALSE(readFile(folder.path() / "before").empty());
   EXPECT_EQ(readFile(folder.path() / "after"), readFile(folder.path() / "before"));
