@@ -154,20 +154,17 @@ void checkProgramFile(const std::string& file, const std::vector<std::string>& s
 
   switch (trouble) {
     case Trouble::ShortWrite:
-    case Trouble::DiskFull: {
-      // A full disk loses the block it struck and cuts the file back to its last whole line
-      // (which may be one of the trailer when the disk filled while the trailer was written).
+    case Trouble::DiskFull:
+    case Trouble::RefusedWrite: {
+      // A full disk or a refused write loses the block it struck and cuts the file back to its
+      // last whole line (which may be one of the trailer when the trailer was being written).
       bool wholeLines = false;
       for (std::size_t end : lineEnds) wholeLines = wholeLines || end == file.size();
       require(file.size() <= withTrailer.size() && withTrailer.compare(0, file.size(), file) == 0,
-              "after a full disk the file holds what was written before", file);
-      require(wholeLines, "after a full disk the file holds whole lines only", file);
+              "after a failed write the file holds what was written before", file);
+      require(wholeLines, "after a failed write the file holds whole lines only", file);
       break;
     }
-    case Trouble::RefusedWrite:
-      require(file.size() <= withTrailer.size() && withTrailer.compare(0, file.size(), file) == 0,
-              "after a refused write the file holds what was written before", file);
-      break;
     case Trouble::FailingClose:
       // Closing the program file fails after its last block went out: the trailer is there.
       require(file == expected || (!normalEnd && file == withTrailer),

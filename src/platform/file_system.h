@@ -73,7 +73,7 @@ class FileSystem {
   virtual TransferResult write(Handle handle, const char* from, std::size_t count) = 0;
   // Cuts the file at its current position.
   virtual Fault truncateAtPosition(Handle handle) = 0;
-  // Cuts the file to its first `length` bytes.
+  // Cuts the file to its first `length` bytes; the next write goes on from there.
   virtual Fault truncateTo(Handle handle, std::uint64_t length) = 0;
   virtual Fault close(Handle handle) = 0;
 

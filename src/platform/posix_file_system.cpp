@@ -67,7 +67,7 @@ Fault PosixFileSystem::createFile(const std::string& path) {
   // O_EXCL: a dangling link is not followed to create a file somewhere else.
   const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return faultForPath(errno, path);
-  return faultFromErrno(::close(fd) == 0 ? 0 : errno);
+  return close(fd);
 }
 
 bool PosixFileSystem::isCharacterDevice(Handle handle) {
@@ -94,16 +94,19 @@ TransferResult PosixFileSystem::write(Handle handle, const char* from, std::size
 }
 
 Fault PosixFileSystem::truncateAtPosition(Handle handle) {
-  const off_t position = ::lseek(handle, 0, SEEK_CUR);
+  const off_t position = retryOnInterrupt([&] { return ::lseek(handle, 0, SEEK_CUR); });
   if (position < 0) return faultFromErrno(errno);
   const int result = retryOnInterrupt([&] { return ::ftruncate(handle, position); });
   return faultFromErrno(result == 0 ? 0 : errno);
 }
 
 Fault PosixFileSystem::truncateTo(Handle handle, std::uint64_t length) {
-  const int result =
-      retryOnInterrupt([&] { return ::ftruncate(handle, static_cast<off_t>(length)); });
-  return faultFromErrno(result == 0 ? 0 : errno);
+  const off_t end = static_cast<off_t>(length);
+  if (retryOnInterrupt([&] { return ::ftruncate(handle, end); }) != 0 ||
+      retryOnInterrupt([&] { return ::lseek(handle, end, SEEK_SET); }) < 0) {
+    return faultFromErrno(errno);
+  }
+  return Fault::None;
 }
 
 Fault PosixFileSystem::close(Handle handle) {

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/retry_on_interrupt.h"
+#include "platform/descriptor_io.h"
 
 namespace quilmar::platform {
 
@@ -12,10 +12,9 @@ PosixStandardStreams::PosixStandardStreams()
       outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {}
 
 std::optional<unsigned char> PosixStandardStreams::readByte() {
-  unsigned char byte = 0;
-  const ssize_t got = retryOnInterrupt([&] { return ::read(STDIN_FILENO, &byte, 1); });
-  if (got == 1) return byte;
-  return std::nullopt;
+  char byte = 0;
+  if (readSome(STDIN_FILENO, &byte, 1).value_or(0) != 1) return std::nullopt;
+  return static_cast<unsigned char>(byte);
 }
 
 bool PosixStandardStreams::inputWaiting() {
@@ -24,13 +23,6 @@ bool PosixStandardStreams::inputWaiting() {
   return ::poll(&ready, 1, 0) != 0;
 }
 
-void PosixStandardStreams::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put =
-        retryOnInterrupt([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
+void PosixStandardStreams::write(std::string_view bytes) { writeWhole(STDOUT_FILENO, bytes); }
 
 }  // namespace quilmar::platform

@@ -12,6 +12,8 @@
 
 #include "platform/cp437_glyphs.h"
 #include "platform/decimal_text.h"
+#include "platform/descriptor_io.h"
+#include "platform/retry_on_interrupt.h"
 #include "platform/terminal_signals.h"
 
 namespace quilmar::platform {
@@ -23,6 +25,20 @@ constexpr int kEscapeWaitMs = 50;
 constexpr ScreenSize kFallbackSize{80, 25};
 
 void appendNumber(TerminalOutput& out, int value) { out.append(DecimalText(value).view()); }
+
+// The user's modes are given back even past a passing failure.
+constexpr int kModeAttempts = 3;
+
+bool getModes(int fd, termios& modes) {
+  return retryOnInterrupt([&] { return ::tcgetattr(fd, &modes); }) == 0;
+}
+
+bool setModes(int fd, const termios& modes, int attempts = 1) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (retryOnInterrupt([&] { return ::tcsetattr(fd, TCSANOW, &modes); }) == 0) return true;
+  }
+  return false;
+}
 
 ScreenSize querySize(int fd) {
   winsize size{};
@@ -66,7 +82,10 @@ void PosixTerminal::begin() {
   begun_ = true;
   const int control = inputFd_ >= 0 ? inputFd_ : outputFd_;
   termios modes{};
-  if (::tcgetattr(control, &modes) == 0) {
+  // Keys typed in line mode would wait for Enter and arrive changed: a keyboard that cannot be
+  // put in the program's mode has failed.
+  bool keyboardFailed = inputFd_ >= 0;
+  if (getModes(control, modes)) {
     savedModes_ = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
@@ -82,13 +101,20 @@ void PosixTerminal::begin() {
     modesTaken_ = true;
     // TCSANOW keeps the keys typed before the program started. The normal mode made their
     // Enter an LF: it is taken back when they are read.
-    ::tcsetattr(control, TCSANOW, &modes);
+    if (!setModes(control, modes)) {
+      setModes(control, savedModes_, kModeAttempts);
+      TerminalSignals::uninstall();
+      modesTaken_ = false;
+    } else {
+      keyboardFailed = false;
+    }
     int waiting = 0;
-    if ((savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
+    if (modesTaken_ && (savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
         ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
       typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
     }
   }
+  if (keyboardFailed) inputClosed_ = inputFailed_ = true;
   if (outputFd_ >= 0) {
     output_.append("\x1b[1;");
     appendNumber(output_, size_.rows - 1);
@@ -115,7 +141,7 @@ void PosixTerminal::end(int row, int column) noexcept {
   }
   if (modesTaken_) {
     modesTaken_ = false;
-    ::tcsetattr(inputFd_ >= 0 ? inputFd_ : outputFd_, TCSANOW, &savedModes_);
+    setModes(inputFd_ >= 0 ? inputFd_ : outputFd_, savedModes_, kModeAttempts);
     TerminalSignals::uninstall();
   }
 }
@@ -219,24 +245,24 @@ void PosixTerminal::flushSoon() { output_.flushSoon(); }
 bool PosixTerminal::receive(int waitMs) {
   pollfd ready{inputFd_, POLLIN, 0};
   const int polled = ::poll(&ready, 1, waitMs);
-  if (polled < 0) return errno == EINTR;
+  if (polled < 0) {
+    if (errno == EINTR) return true;
+    // A keyboard that cannot be waited for has ended: asked again, it would fail at once.
+    inputClosed_ = inputFailed_ = true;
+    return false;
+  }
   if (polled == 0) return false;
   char bytes[256];
-  const ssize_t got = ::read(inputFd_, bytes, sizeof bytes);
-  if (got < 0) {
-    if (errno == EINTR || errno == EAGAIN) return true;
-    inputClosed_ = true;  // EIO after a hang-up
+  const std::optional<std::size_t> got = readSome(inputFd_, bytes, sizeof bytes);
+  if (got.value_or(0) == 0) {
+    inputClosed_ = true;  // the end, or EIO after a hang-up
     return false;
   }
-  if (got == 0) {
-    inputClosed_ = true;
-    return false;
-  }
-  for (ssize_t i = 0; i < got && typedBeforeRawMode_ > 0; ++i, --typedBeforeRawMode_) {
+  for (std::size_t i = 0; i < *got && typedBeforeRawMode_ > 0; ++i, --typedBeforeRawMode_) {
     if (bytes[i] == '\n') bytes[i] = '\r';
   }
   std::vector<int> decoded;
-  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), decoded);
+  decoder_.feed(std::string_view(bytes, *got), decoded);
   keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   lastByte_ = std::chrono::steady_clock::now();
   return true;

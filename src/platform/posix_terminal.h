@@ -48,6 +48,7 @@ class PosixTerminal final : public Terminal {
   void flushSoon() override;
   std::optional<int> readKey(int timeoutMs) override;
   bool inputClosed() const override { return inputClosed_; }
+  bool inputFailed() const override { return inputFailed_; }
   void discardTypeAhead() override;
   void setFreshRow(int row) override;
   bool takeResumed() override;
@@ -82,6 +83,7 @@ class PosixTerminal final : public Terminal {
   std::deque<int> keys_;
   std::chrono::steady_clock::time_point lastByte_;
   bool inputClosed_ = false;
+  bool inputFailed_ = false;
 };
 
 }  // namespace quilmar::platform

@@ -49,6 +49,9 @@ class Terminal {
   virtual std::optional<int> readKey(int timeoutMs) = 0;
   // True once the terminal's input has ended (hang-up): no key will ever come.
   virtual bool inputClosed() const = 0;
+  // True when it ended because the keyboard failed (it could not be put in the program's mode,
+  // or waiting for it failed) rather than by a hang-up.
+  virtual bool inputFailed() const { return false; }
   // Drops every key typed and not yet read.
   virtual void discardTypeAhead() = 0;
   // Lets `milliseconds` pass without reading anything.

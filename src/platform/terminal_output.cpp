@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/retry_on_interrupt.h"
+#include "platform/descriptor_io.h"
 
 namespace quilmar::platform {
 
@@ -43,12 +43,7 @@ struct sigaction gPreviousTimerAction {};
 int timerSignal() { return SIGRTMIN; }
 
 void writeAll(int fd, const char* bytes, std::size_t size) noexcept {
-  while (fd >= 0 && size > 0) {
-    const ssize_t put = retryOnInterrupt([&] { return ::write(fd, bytes, size); });
-    if (put <= 0) return;
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
+  if (fd >= 0) writeWhole(fd, std::string_view(bytes, size));
 }
 
 void writeOut() noexcept {

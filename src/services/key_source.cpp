@@ -21,6 +21,7 @@ class TerminalKeys final : public KeySource {
     return key ? *key : kEndOfInput;
   }
   void discardTypeAhead() override { terminal_.discardTypeAhead(); }
+  bool failed() const override { return terminal_.inputFailed(); }
   void awaitKeyPress(int pauseMs) override {
     terminal_.pause(pauseMs);
     terminal_.discardTypeAhead();

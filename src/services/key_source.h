@@ -22,6 +22,8 @@ class KeySource {
   // The next key, waiting as long as it takes.
   virtual int wait() = 0;
   virtual void discardTypeAhead() = 0;
+  // True when the keys ended because the keyboard failed, not because the input ended.
+  virtual bool failed() const { return false; }
   // The closing prompt's wait: a pause of `pauseMs`, every key typed so far dropped, then one
   // new key read. Redirected input is not waited on.
   virtual void awaitKeyPress(int pauseMs) = 0;

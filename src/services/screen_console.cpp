@@ -200,7 +200,7 @@ std::string ScreenConsole::editLine() {
     const int key = nextKey();
     if (key == kEndOfInput) {
       typing_ = false;
-      raiseFailure(Failure::InputPastEndOfFile);
+      raiseFailure(keys_->failed() ? Failure::DeviceIoError : Failure::InputPastEndOfFile);
     }
     LineEditor::Result result;
     if (LineEditor::isCharacter(key)) {

@@ -228,35 +228,44 @@ bool TextFile::Impl::fill(Channel& channel) {
 // before the transfer, so a block whose transfer fails is given up, not tried again.
 void TextFile::Impl::writeOut(Channel& channel, int number) {
   const bool device = channel.kind == ChannelKind::CharacterDevice;
-  if (channel.cutPending) {
-    channel.cutPending = false;
-    if (const Fault fault = files.truncateAtPosition(channel.handle); fault != Fault::None) {
-      raiseFailure(transferFailureNumber(fault, device));
-    }
-  }
   const std::size_t size = channel.count;
   const std::size_t lineEnds = channel.lineEndCount;
   channel.count = 0;
   channel.lineEndCount = 0;
+  if (channel.cutPending) {
+    channel.cutPending = false;
+    if (const Fault fault = files.truncateAtPosition(channel.handle); fault != Fault::None) {
+      // Nothing may go over the old content: the block goes with the channel, and the file
+      // keeps what it held.
+      release(number);
+      raiseFailure(transferFailureNumber(fault, device));
+    }
+  }
   if (size == 0) return;
   const platform::TransferResult put = files.write(channel.handle, channel.block.data(), size);
-  if (put.fault == Fault::StorageFull || (put.fault == Fault::None && put.count < size)) {
-    // Taken only in part: the rest is lost and the channel is given up. A disk file is cut back
-    // to its last whole line, so that a full disk never leaves half a line behind.
-    if (!device) {
-      const std::size_t taken = std::min(put.count, size);
-      std::uint64_t whole = channel.wholeWritten;
-      for (std::size_t k = 0; k < lineEnds && channel.lineEnds[k] <= taken; ++k) {
-        whole = channel.written + channel.lineEnds[k];
-      }
-      files.truncateTo(channel.handle, whole);
-    }
-    release(number);
-    raiseFailure(device ? Failure::DeviceIoError : Failure::DiskFull);
+  if (put.fault == Fault::None && put.count >= size) {
+    if (lineEnds > 0) channel.wholeWritten = channel.written + channel.lineEnds[lineEnds - 1];
+    channel.written += size;
+    return;
   }
-  if (put.fault != Fault::None) raiseFailure(transferFailureNumber(put.fault, device));
-  if (lineEnds > 0) channel.wholeWritten = channel.written + channel.lineEnds[lineEnds - 1];
-  channel.written += size;
+  // Refused, or taken only in part: the rest of the block is lost. A disk file is cut back to
+  // its last whole line, so that no failed write leaves half a line behind, and the next line
+  // goes on from there. A full disk gives the channel up, and so does a cut back that fails:
+  // nothing could be placed after it soundly.
+  const bool full = put.fault == Fault::StorageFull || put.fault == Fault::None;
+  bool cutBack = true;
+  if (!device) {
+    const std::size_t taken = std::min(put.count, size);
+    std::uint64_t whole = channel.wholeWritten;
+    for (std::size_t k = 0; k < lineEnds && channel.lineEnds[k] <= taken; ++k) {
+      whole = channel.written + channel.lineEnds[k];
+    }
+    cutBack = files.truncateTo(channel.handle, whole) == Fault::None;
+    channel.written = channel.wholeWritten = whole;
+  }
+  if (full || !cutBack) release(number);
+  if (full) raiseFailure(device ? Failure::DeviceIoError : Failure::DiskFull);
+  raiseFailure(transferFailureNumber(put.fault, device));
 }
 
 void TextFile::Impl::append(Channel& channel, int number, const char* bytes, std::size_t size) {

@@ -15,7 +15,8 @@
 namespace quilmar::e2e {
 
 ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input,
-                         const std::vector<std::string>& arguments) {
+                         const std::vector<std::string>& arguments,
+                         const std::function<void()>& beforeStart) {
   std::vector<char*> argv{const_cast<char*>(QUILMAR_BINARY)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -38,6 +39,7 @@ ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string&
       close(fd);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
+    if (beforeStart) beforeStart();
     execv(QUILMAR_BINARY, argv.data());
     _exit(127);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct ProgramResult {
 
 // Runs the built quilmar with `arguments` in `folder` with `input` as its standard input and
 // standard output and error captured, in a session of its own, so it has no terminal at all.
-// Killed after 60 seconds.
+// Killed after 60 seconds. `beforeStart` runs in the child just before the program starts (a
+// limit, a stream's modes).
 ProgramResult runQuilmar(const std::filesystem::path& folder, const std::string& input,
-                         const std::vector<std::string>& arguments = {});
+                         const std::vector<std::string>& arguments = {},
+                         const std::function<void()>& beforeStart = {});
 
 // A fresh empty folder under TMPDIR, removed with its contents when the object goes.
 class TempFolder {

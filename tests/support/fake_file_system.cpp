@@ -117,6 +117,9 @@ void FakeFileSystem::shortWrite(int nthCall, std::size_t taken) {
 void FakeFileSystem::failTruncate(int nthCall, Fault fault) {
   truncateFaults_[nthCall] = fault;
 }
+void FakeFileSystem::failTruncateTo(int nthCall, Fault fault) {
+  truncateToFaults_[nthCall] = fault;
+}
 void FakeFileSystem::failClose(int nthCall, Fault fault) {
   closeFaults_[nthCall] = fault;
 }
@@ -234,9 +237,11 @@ TransferResult FakeFileSystem::read(Handle handle, char* into, std::size_t count
 TransferResult FakeFileSystem::write(Handle handle, const char* from, std::size_t count) {
   writeSizes_.push_back(count);
   const int call = static_cast<int>(writeSizes_.size());
-  if (auto fault = takeFault(writeFaults_, call)) return {0, *fault};
+  const std::optional<Fault> fault = takeFault(writeFaults_, call);
   if (auto it = shortWrites_.find(call); it != shortWrites_.end()) {
     count = std::min(count, it->second);
+  } else if (fault) {
+    return {0, *fault};
   }
   auto it = handles_.find(handle);
   if (it == handles_.end() || !it->second.forWriting) return {0, Fault::AccessDenied};
@@ -249,7 +254,7 @@ TransferResult FakeFileSystem::write(Handle handle, const char* from, std::size_
   } else if (node->kind == NodeKind::CharacterDevice) {
     node->bytes.append(from, count);
   }
-  return {count, Fault::None};
+  return {count, fault.value_or(Fault::None)};
 }
 
 Fault FakeFileSystem::truncateAtPosition(Handle handle) {
@@ -263,12 +268,15 @@ Fault FakeFileSystem::truncateAtPosition(Handle handle) {
 }
 
 Fault FakeFileSystem::truncateTo(Handle handle, std::uint64_t length) {
+  ++truncateToCalls_;
+  if (auto fault = takeFault(truncateToFaults_, truncateToCalls_)) return *fault;
   auto it = handles_.find(handle);
   if (it == handles_.end() || !it->second.forWriting) return Fault::AccessDenied;
   Node* node = find(it->second.path);
   if (node->kind == NodeKind::File && node->bytes.size() > length) {
     node->bytes.resize(static_cast<std::size_t>(length));
   }
+  it->second.position = static_cast<std::size_t>(length);
   return Fault::None;
 }
 

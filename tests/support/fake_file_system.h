@@ -46,9 +46,12 @@ class FakeFileSystem : public platform::FileSystem {
   void failCreate(const std::string& path, Fault fault);
   void failRead(int nthCall, Fault fault);
   void failWrite(int nthCall, Fault fault);
-  // The nth write call takes only `taken` bytes and reports no fault.
+  // The nth write call takes only `taken` bytes and reports no fault, or the fault of
+  // failWrite for the same call after them.
   void shortWrite(int nthCall, std::size_t taken);
   void failTruncate(int nthCall, Fault fault);
+  // The nth cut to a given length (counted apart from the cuts at the position) fails.
+  void failTruncateTo(int nthCall, Fault fault);
   // The handle is closed all the same; the call reports `fault`.
   void failClose(int nthCall, Fault fault);
   // Every read delivers at most `bytes` bytes (as a pipe might).
@@ -64,6 +67,7 @@ class FakeFileSystem : public platform::FileSystem {
   const std::vector<std::size_t>& readSizes() const { return readSizes_; }
   const std::vector<std::size_t>& writeSizes() const { return writeSizes_; }
   int truncateCalls() const { return truncateCalls_; }
+  int truncateToCalls() const { return truncateToCalls_; }
   int closeCalls() const { return closeCalls_; }
   std::size_t openHandles() const { return handles_.size(); }
   bool isOpen(const std::string& path) const;
@@ -124,12 +128,14 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<int, Fault> writeFaults_;
   std::map<int, std::size_t> shortWrites_;
   std::map<int, Fault> truncateFaults_;
+  std::map<int, Fault> truncateToFaults_;
   std::map<int, Fault> closeFaults_;
   std::size_t readLimit_ = 0;
 
   std::vector<std::size_t> readSizes_;
   std::vector<std::size_t> writeSizes_;
   int truncateCalls_ = 0;
+  int truncateToCalls_ = 0;
   int closeCalls_ = 0;
 };
 
