@@ -110,6 +110,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string dosDirectory(const std::filesystem::path& folder) {
+  std::string line = "C:";
+  for (char c : folder.string()) line.push_back(c == '/' ? '\\' : c);
+  return line;
+}
+
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

@@ -37,6 +37,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The directory line of the listing for `folder`: drive C: and the path with "\\".
+std::string dosDirectory(const std::filesystem::path& folder);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 

@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string dosDirectory(const fs::path& folder) {
-  std::string line = "C:";
-  for (char c : folder.string()) line.push_back(c == '/' ? '\\' : c);
-  return line;
-}
-
 const std::string kPlanStatements = crlf({
     "  line( 10, 183, 110, 115 );",
     "  circle( 50, 157, 25 );",

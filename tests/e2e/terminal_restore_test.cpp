@@ -5,10 +5,9 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "e2e/hand_back_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/tmux_session.h"
 #include "support/report_line.h"
@@ -18,35 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TerminalRestore : public ::testing::Test {
+class TerminalRestore : public HandBackFixture {
  protected:
   void SetUp() override {
-    fs::copy_file(kExamples / "PLAN.DXF", folder_.path() / "PLAN.DXF");
-    // The modes before and after, and the program's status, land in files beside the drawing.
-    pane_ = std::make_unique<TmuxSession>(
-        sockets_.path(), folder_.path(),
-        "stty -g > before; " + shellQuoted(QUILMAR_BINARY) +
-            "; echo $? > status; stty -g > after; echo ENDED; exec sleep 600");
+    start(shellQuoted(QUILMAR_BINARY));
     ASSERT_TRUE(pane_->waitForText("FILE WITHOUT EXTENSION : ?")) << pane_->screen();
     // While the program runs the terminal is raw and the text area a scrolling region.
-    EXPECT_NE(toolOutput({"stty", "-g", "-F", pane_->format("#{pane_tty}")}), fileText("before"));
+    EXPECT_NE(paneModes(), fileText("before"));
     EXPECT_EQ(pane_->format("#{scroll_region_lower}"), "23");
-  }
-
-  std::string fileText(const std::string& name) {
-    std::ifstream in(folder_.path() / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  int programPid() {
-    const int shell = std::stoi(pane_->format("#{pane_pid}"));
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
-                           "/children");
-    int pid = 0;
-    children >> pid;
-    return pid;
   }
 
   // The closing prompt drops keys typed during its pause: a key goes again until it is taken.
@@ -56,18 +34,6 @@ class TerminalRestore : public ::testing::Test {
       waitForFile(folder_.path() / "status", std::chrono::seconds(1));
     }
   }
-
-  void expectTerminalHandedBack() {
-    ASSERT_TRUE(pane_->waitForText("ENDED")) << pane_->screen();
-    EXPECT_FALSE(fileText("before").empty());
-    EXPECT_EQ(fileText("after"), fileText("before"));
-    EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
-    EXPECT_EQ(pane_->format("#{scroll_region_upper}:#{scroll_region_lower}"), "0:24");
-  }
-
-  TempFolder folder_;
-  TempFolder sockets_;
-  std::unique_ptr<TmuxSession> pane_;
 };
 
 class TerminatingSignal : public TerminalRestore, public ::testing::WithParamInterface<int> {};
@@ -75,7 +41,7 @@ class TerminatingSignal : public TerminalRestore, public ::testing::WithParamInt
 TEST_P(TerminatingSignal, WhileTheNameIsTyped) {
   pane_->sendText("PLA");
   ASSERT_TRUE(pane_->waitForText("? PLA")) << pane_->screen();
-  const int pid = programPid();
+  const int pid = pane_->programPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, GetParam()), 0);
   expectTerminalHandedBack();

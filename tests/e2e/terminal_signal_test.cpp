@@ -2,9 +2,8 @@
 // the program hands the terminal back first (modes, scrolling region, visible cursor, row H
 // blank, the cursor at the start of a fresh row); a stop hands it back and a continue takes it
 // again with the screen drawn anew. And every end leaves the shell's prompt on a row of its own.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/hand_back_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/tmux_session.h"
 
@@ -23,37 +23,14 @@ namespace fs = std::filesystem;
 const std::string kPrompt = "FILE WITHOUT EXTENSION : ? ";
 constexpr int kPromptRow = 5;  // below the listing of one drawing and an empty row
 
-class TerminalSignal : public ::testing::Test {
+class TerminalSignal : public HandBackFixture {
  protected:
-  // The modes before and after and the program's status land in files beside the drawing; the
-  // shell writes ENDED after the program.
-  void start(const std::string& program) {
-    fs::copy_file(kExamples / "PLAN.DXF", folder_.path() / "PLAN.DXF");
-    pane_ = std::make_unique<TmuxSession>(
-        sockets_.path(), folder_.path(),
-        "stty -g > before; " + program + "; echo $? > status; stty -g > after; echo ENDED; "
-        "exec sleep 600");
-  }
   void startAndType(const std::string& typed) {
     start(shellQuoted(QUILMAR_BINARY));
     ASSERT_TRUE(pane_->waitForText(kPrompt.substr(0, kPrompt.size() - 1))) << pane_->screen();
     pane_->sendText(typed);
     ASSERT_TRUE(pane_->waitForText(kPrompt + typed)) << pane_->screen();
   }
-
-  std::string fileText(const std::string& name) { return readFile(folder_.path() / name); }
-  std::string paneModes() { return toolOutput({"stty", "-g", "-F", pane_->format("#{pane_tty}")}); }
-  void expectHandedBack() {
-    ASSERT_TRUE(pane_->waitForText("ENDED")) << pane_->screen();
-    EXPECT_FALSE(fileText("before").empty());
-    EXPECT_EQ(fileText("after"), fileText("before"));
-    EXPECT_EQ(pane_->format("#{cursor_flag}"), "1");
-    EXPECT_EQ(pane_->format("#{scroll_region_upper}:#{scroll_region_lower}"), "0:24");
-  }
-
-  TempFolder folder_;
-  TempFolder sockets_;
-  std::unique_ptr<TmuxSession> pane_;
 };
 
 class EndingSignal : public TerminalSignal, public ::testing::WithParamInterface<int> {};
@@ -66,7 +43,7 @@ TEST_P(EndingSignal, HandsTheTerminalBackAndEndsByTheSignal) {
   const int pid = pane_->programPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, GetParam()), 0);
-  ASSERT_NO_FATAL_FAILURE(expectHandedBack());
+  ASSERT_NO_FATAL_FAILURE(expectTerminalHandedBack());
   EXPECT_EQ(fileText("status"), std::to_string(128 + GetParam()) + "\n");
   // The typed text stands alone on its row; what the shell says next starts a row of its own,
   // and the function-key line has gone.
@@ -78,9 +55,11 @@ TEST_P(EndingSignal, HandsTheTerminalBackAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Every, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS,
-                                           SIGFPE, SIGILL, SIGABRT),
-                         [](const auto& signal) { return std::string(sigabbrev_np(signal.param)); });
+                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGABRT),
+                         [](const auto& signal) {
+                           return std::string(sigabbrev_np(signal.param));
+                         });
 
 TEST_F(TerminalSignal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   ASSERT_NO_FATAL_FAILURE(startAndType("PL"));
@@ -110,19 +89,20 @@ TEST_F(TerminalSignal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   // Keys are the program's again: Left is an arrow, not "^[[D".
   pane_->sendKeys({"Left"});
   pane_->sendText("A");
-  ASSERT_TRUE(pane_->waitFor([](const auto& rows) { return rows[kPromptRow - 1] == kPrompt + "PA"; }))
-      << pane_->screen();
+  ASSERT_TRUE(pane_->waitFor([](const auto& rows) {
+    return rows[kPromptRow - 1] == kPrompt + "PA";
+  })) << pane_->screen();
   pane_->sendKeys({"BSpace", "BSpace"});
   pane_->sendText("PLAN");
   pane_->sendKeys({"Enter"});
-  ASSERT_NO_FATAL_FAILURE(expectHandedBack());
+  ASSERT_NO_FATAL_FAILURE(expectTerminalHandedBack());
   EXPECT_EQ(fileText("status"), "0\n");
   EXPECT_NE(pane_->screen().find("THE END"), std::string::npos);
 }
 
 TEST_F(TerminalSignal, ABreakFromRedirectedInputLeavesTheShellARowOfItsOwn) {
   start("printf 'PL\\003' | " + shellQuoted(QUILMAR_BINARY));
-  ASSERT_NO_FATAL_FAILURE(expectHandedBack());
+  ASSERT_NO_FATAL_FAILURE(expectTerminalHandedBack());
   const auto rows = pane_->rows();
   EXPECT_EQ(rows[kPromptRow - 1], kPrompt + "PL*Break*") << pane_->screen();
   EXPECT_EQ(rows[kPromptRow], "ENDED") << pane_->screen();
@@ -139,7 +119,7 @@ TEST_F(TerminalSignal, ALineTypedIntoAPipeIsShownBeforeEnter) {
   // cat reads on until it has a line for the program that is gone.
   ASSERT_TRUE(pane_->waitFor([&](const auto&) { return paneModes() == fileText("before"); }));
   pane_->sendKeys({"Enter"});
-  ASSERT_NO_FATAL_FAILURE(expectHandedBack());
+  ASSERT_NO_FATAL_FAILURE(expectTerminalHandedBack());
 }
 
 }  // namespace

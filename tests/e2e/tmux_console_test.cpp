@@ -66,11 +66,7 @@ class TmuxConsole : public ::testing::Test {
         before + shellQuoted(QUILMAR_BINARY) + "; exec sleep 600");
   }
   std::string screen() { return session_->screen(); }
-  std::string directoryLine() {
-    std::string line = "C:" + fs::canonical(work_).string();
-    for (char& c : line) c = c == '/' ? '\\' : c;
-    return line;
-  }
+  std::string directoryLine() { return dosDirectory(fs::canonical(work_)); }
 
   TempFolder root_;
   fs::path work_ = root_.path() / "work";

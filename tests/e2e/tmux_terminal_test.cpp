@@ -59,11 +59,7 @@ class TmuxTerminal : public ::testing::Test {
     for (const std::string& row : session_->rows()) text += row + "\n";
     return text;
   }
-  std::string directoryLine() {
-    std::string line = "C:" + fs::canonical(work_).string();
-    for (char& c : line) c = c == '/' ? '\\' : c;
-    return line;
-  }
+  std::string directoryLine() { return dosDirectory(fs::canonical(work_)); }
 
   TempFolder root_;
   fs::path work_ = root_.path() / "work";
