@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "prep/command_line.h"
 #include "prep/dxf_reader.h"
 #include "prep/explode.h"
+#include "prep/input_file.h"
+#include "prep/output_file.h"
 #include "prep/output_name.h"
 #include "prep/preparation.h"
 
@@ -28,7 +31,8 @@ using namespace quilmar::prep;
 constexpr int kSuccess = 0;
 constexpr int kCannotRead = 1;
 constexpr int kUsageError = 2;
-constexpr mode_t kNewFileMode = 0666;
+// A pipe or a device is read up to this much.
+constexpr std::size_t kMostStreamBytes = std::size_t{1} << 30;
 
 int usageError(const std::string& message) {
   std::cerr << "quilmar-prep: " << message << "\nTry 'quilmar-prep --help' for more information.\n";
@@ -40,36 +44,6 @@ int failure(const std::string& message) {
   return kCannotRead;
 }
 
-std::string systemError() { return std::strerror(errno); }
-
-bool readWhole(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = systemError();
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    why = "it is a folder";
-    return false;
-  }
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why = systemError();
-      ::close(fd);
-      return false;
-    }
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -79,41 +53,6 @@ std::string folderOf(const std::string& path) {
 std::string fileOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The bytes go to a temporary file beside the output, which is then renamed into place, so a
-// failure leaves no partial drawing.
-bool writeThroughTemporary(const std::string& path, const std::string& bytes, std::string& why) {
-  std::string temporary = folderOf(path) + "/.quilmar-prep-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    why = systemError();
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, kNewFileMode & ~mask) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (!ok) why = systemError();
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = systemError();
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    why = systemError();
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {
@@ -169,9 +108,12 @@ int run(const std::vector<std::string>& arguments) {
       return usageError("no short name can be made from '" + line.input + "'; give OUTPUT");
   }
 
-  std::string bytes;
-  std::string why;
-  if (!readWhole(line.input, bytes, why)) return failure(line.input + ": cannot read: " + why);
+  std::optional<InputFile> input;
+  try {
+    input.emplace(line.input, kMostStreamBytes);
+  } catch (const InputFailure& e) {
+    return failure(line.input + ": cannot read: " + e.what());
+  }
 
   struct stat in {}, out {};
   const bool outputExists = ::stat(output.c_str(), &out) == 0;
@@ -184,14 +126,18 @@ int run(const std::vector<std::string>& arguments) {
 
   Prepared prepared;
   try {
-    prepared = prepare(bytes, line.prep);
+    prepared = prepare(input->bytes(), line.prep);
   } catch (const ReadFailure& e) {
     return failure(line.input + ": " + e.what());
   } catch (const TooManyShapes& e) {
     return failure(line.input + ": " + e.what());
   }
-  if (!writeThroughTemporary(output, prepared.drawing, why))
-    return failure(output + ": cannot write: " + why);
+  try {
+    OutputFile file(output);
+    file.commit(prepared.drawing);
+  } catch (const OutputFailure& e) {
+    return failure(output + ": cannot write: " + e.what());
+  }
   if (!line.quiet)
     std::cerr << "quilmar-prep: " << line.input << " (" << whatWasRead(prepared) << ") -> "
               << output << "\n"
