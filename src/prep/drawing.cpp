@@ -1,6 +1,7 @@
 #include "prep/drawing.h"
 
-#include <cctype>
+#include "prep/ascii_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -97,11 +98,7 @@ void readBlocks(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& d
 
 }  // namespace
 
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string upperCased(std::string_view text) { return asciiUpperCased(text); }
 
 std::string_view trimmedText(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

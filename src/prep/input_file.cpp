@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "prep/retried_call.h"
+
 namespace quilmar::prep {
 namespace {
 
@@ -47,10 +49,9 @@ InputFile::InputFile(const std::string& path, std::size_t mostStreamBytes) {
   }
   char block[kReadBlock];
   for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
+    const ssize_t got = retriedOnInterrupt([&] { return ::read(fd, block, sizeof block); });
     if (got == 0) break;
     if (got < 0) {
-      if (errno == EINTR) continue;
       const std::string why = systemError();
       ::close(fd);
       throw InputFailure(why);

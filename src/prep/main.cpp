@@ -1,12 +1,5 @@
 // quilmar-prep: reads any DXF drawing and writes one in the layout quilmar reads.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,11 +7,14 @@
 
 #include "prep/command_line.h"
 #include "prep/dxf_reader.h"
+#include "prep/ending_signals.h"
 #include "prep/explode.h"
+#include "prep/folder_listing.h"
 #include "prep/input_file.h"
 #include "prep/output_file.h"
 #include "prep/output_name.h"
 #include "prep/preparation.h"
+#include "prep/shown_text.h"
 
 #ifndef QUILMAR_VERSION
 #define QUILMAR_VERSION "unknown"
@@ -29,7 +25,7 @@ namespace {
 using namespace quilmar::prep;
 
 constexpr int kSuccess = 0;
-constexpr int kCannotRead = 1;
+constexpr int kFailed = 1;  // the input cannot be read or the output cannot be written
 constexpr int kUsageError = 2;
 // A pipe or a device is read up to this much.
 constexpr std::size_t kMostStreamBytes = std::size_t{1} << 30;
@@ -41,7 +37,7 @@ int usageError(const std::string& message) {
 
 int failure(const std::string& message) {
   std::cerr << "quilmar-prep: " << message << "\n";
-  return kCannotRead;
+  return kFailed;
 }
 
 std::string folderOf(const std::string& path) {
@@ -55,13 +51,10 @@ std::string fileOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<std::string> folderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  return names;
+std::string splitLinksNote(const OutputFile& file, const std::string& output) {
+  if (file.otherLinks() == 0) return {};
+  return "  note: " + shown(output) + " had " + std::to_string(file.otherLinks()) +
+         " other name(s) (hard links); they keep the old drawing\n";
 }
 
 std::string whatWasRead(const Prepared& prepared) {
@@ -77,22 +70,22 @@ std::string converterNotes(const std::string& output) {
   const std::string name = fileOf(output);
   if (!isConverterName(name)) {
     notes += "  note: quilmar opens only names of up to 8 letters, digits, '_' or '-' with the "
-             "extension DXF; " + name + " is not one\n";
+             "extension DXF; " + shown(name) + " is not one\n";
     return notes;
   }
   const CaseTwins twins = caseTwins(folderNames(folderOf(output)), name);
   if (twins.names.size() > 1) {
     notes += "  note: the folder holds";
-    for (const std::string& twin : twins.names) notes += " " + twin;
+    for (const std::string& twin : twins.names) notes += " " + shown(twin);
     notes += "; quilmar's listing shows the name twice, and typing " +
-             name.substr(0, name.find('.')) + " opens " + twins.opened + "\n";
+             shown(name.substr(0, name.find('.'))) + " opens " + shown(twins.opened) + "\n";
   }
   return notes;
 }
 
 int run(const std::vector<std::string>& arguments) {
   const CommandLine line = parseCommandLine(arguments);
-  if (!line.error.empty()) return usageError(line.error);
+  if (!line.error.empty()) return usageError(shown(line.error));
   if (line.help) {
     std::cout << kUsageText;
     return kSuccess;
@@ -105,49 +98,52 @@ int run(const std::vector<std::string>& arguments) {
   if (output.empty()) {
     output = defaultOutputName(line.input);
     if (output.empty())
-      return usageError("no short name can be made from '" + line.input + "'; give OUTPUT");
+      return usageError("no short name can be made from '" + shown(line.input) + "'; give OUTPUT");
   }
 
   std::optional<InputFile> input;
   try {
     input.emplace(line.input, kMostStreamBytes);
   } catch (const InputFailure& e) {
-    return failure(line.input + ": cannot read: " + e.what());
+    return failure(shown(line.input) + ": cannot read: " + e.what());
   }
 
-  struct stat in {}, out {};
-  const bool outputExists = ::stat(output.c_str(), &out) == 0;
-  if (outputExists && ::stat(line.input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
-      in.st_ino == out.st_ino)
-    return usageError(output + " is the input drawing; give another OUTPUT");
-  if (outputExists && S_ISDIR(out.st_mode)) return usageError(output + " is a folder");
-  if (outputExists && !line.force)
-    return usageError(output + " exists; give --force to replace it, or another OUTPUT");
+  if (sameFile(line.input, output))
+    return usageError(shown(output) + " is the input drawing; give another OUTPUT");
+  std::optional<OutputFile> file;
+  try {
+    file.emplace(output, line.force);
+  } catch (const OutputRefused& e) {
+    return usageError(shown(output) + " " + e.what());
+  } catch (const OutputFailure& e) {
+    return failure(shown(output) + ": cannot write: " + e.what());
+  }
 
   Prepared prepared;
   try {
     prepared = prepare(input->bytes(), line.prep);
   } catch (const ReadFailure& e) {
-    return failure(line.input + ": " + e.what());
+    return failure(shown(line.input) + ": " + shown(e.what()));
   } catch (const TooManyShapes& e) {
-    return failure(line.input + ": " + e.what());
+    return failure(shown(line.input) + ": " + shown(e.what()));
   }
   try {
-    OutputFile file(output);
-    file.commit(prepared.drawing);
+    file->commit(prepared.drawing);
   } catch (const OutputFailure& e) {
-    return failure(output + ": cannot write: " + e.what());
+    return failure(shown(output) + ": cannot write: " + e.what());
   }
+  // A report that cannot be written (a closed pipe) leaves the status as it is.
   if (!line.quiet)
-    std::cerr << "quilmar-prep: " << line.input << " (" << whatWasRead(prepared) << ") -> "
-              << output << "\n"
-              << reportText(prepared) << converterNotes(output);
+    std::cerr << "quilmar-prep: " << shown(line.input) << " (" << shown(whatWasRead(prepared))
+              << ") -> " << shown(output) << "\n"
+              << reportText(prepared) << splitLinksNote(*file, output) << converterNotes(output);
   return kSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  installEndingSignals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
     return run(arguments);

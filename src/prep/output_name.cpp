@@ -1,21 +1,15 @@
 #include "prep/output_name.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "prep/ascii_text.h"
 
 namespace quilmar::prep {
 namespace {
 
 constexpr std::size_t kLongestBase = 8;
 
-bool shortNameByte(unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; }
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+bool shortNameByte(char c) { return isAsciiLetterOrDigit(c) || c == '_' || c == '-'; }
 
 }  // namespace
 
@@ -27,26 +21,25 @@ std::string defaultOutputName(std::string_view inputPath) {
     base = base.substr(0, dot);
   std::string name;
   for (char c : base) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 128 && shortNameByte(byte) && name.size() < kLongestBase) name += c;
+    if (shortNameByte(c) && name.size() < kLongestBase) name += c;
   }
   if (name.empty()) return {};
-  return upper(name) + ".DXF";
+  return asciiUpperCased(name) + ".DXF";
 }
 
 bool isConverterName(std::string_view fileName) {
   const auto dot = fileName.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot > kLongestBase) return false;
-  if (upper(fileName.substr(dot)) != ".DXF") return false;
+  if (asciiUpperCased(fileName.substr(dot)) != ".DXF") return false;
   return std::all_of(fileName.begin(), fileName.begin() + static_cast<std::ptrdiff_t>(dot),
-                     [](char c) { return c > 0 && shortNameByte(static_cast<unsigned char>(c)); });
+                     shortNameByte);
 }
 
 CaseTwins caseTwins(const std::vector<std::string>& folderNames, std::string_view fileName) {
   CaseTwins twins;
-  const std::string wanted = upper(fileName);
+  const std::string wanted = asciiUpperCased(fileName);
   for (const std::string& name : folderNames)
-    if (upper(name) == wanted) twins.names.push_back(name);
+    if (asciiUpperCased(name) == wanted) twins.names.push_back(name);
   std::sort(twins.names.begin(), twins.names.end());
   if (std::find(twins.names.begin(), twins.names.end(), wanted) != twins.names.end())
     twins.opened = wanted;

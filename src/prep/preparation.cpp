@@ -9,6 +9,7 @@
 #include "prep/explode.h"
 #include "prep/extents.h"
 #include "prep/converter_screen.h"
+#include "prep/shown_text.h"
 
 namespace quilmar::prep {
 namespace {
@@ -22,7 +23,7 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
   std::string text;
   for (const auto& [name, count] : counts) {
     if (!text.empty()) text += ", ";
-    text += std::to_string(count) + " " + name;
+    text += std::to_string(count) + " " + shown(name);
   }
   return text;
 }
@@ -66,7 +67,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
 std::string reportText(const Prepared& prepared) {
   std::string text;
   for (const auto& [kind, counts] : prepared.report.kinds) {
-    text += "  " + kind + ": " + std::to_string(counts.read) + " read";
+    text += "  " + shown(kind) + ": " + std::to_string(counts.read) + " read";
     if (!counts.made.empty()) text += ", made " + counted(counts.made);
     if (!counts.skipped.empty()) text += "; skipped " + counted(counts.skipped);
     text += "\n";

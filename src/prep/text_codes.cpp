@@ -1,7 +1,8 @@
 #include "prep/text_codes.h"
 
+#include "prep/ascii_text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace quilmar::prep {
@@ -12,11 +13,6 @@ constexpr char32_t kDiameter = U'\u2300';
 constexpr char32_t kDegree = U'\u00B0';
 constexpr char32_t kPlusMinus = U'\u00B1';
 
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 int hexDigit(char32_t c) {
   if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
@@ -90,7 +86,7 @@ char32_t lookAlike(char32_t c) {
 
 TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage) {
   TextEncoding encoding;
-  const std::string version = upperAscii(acadVersion);
+  const std::string version = asciiUpperCased(acadVersion);
   // AC1021 (2007) and later store every text as UTF-8.
   if (version.size() == 6 && version.starts_with("AC") && version.substr(2) >= "1021") {
     encoding.utf8 = true;
@@ -102,7 +98,7 @@ TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage
       {"DOS437", &kDos437},      {"DOS850", &kDos850},      {"DOS852", &kDos852},
       {"DOS866", &kDos866},      {"ISO8859-1", nullptr},
   };
-  const std::string page = upperAscii(codePage);
+  const std::string page = asciiUpperCased(codePage);
   for (const auto& [name, half] : kPages) {
     if (page == name) {
       if (half != nullptr) encoding.upperHalf = half;
