@@ -87,14 +87,24 @@ OutputFile::OutputFile(const std::string& path, bool replace) : destination_(pat
     fail();
   }
   folder_ = folderOf(destination_);
-  std::string bodyPath;
-  body_ = temporaryIn(folder_, bodyPath);
-  ::unlink(bodyPath.c_str());  // open and nameless: nothing of it can stay behind
+  // Nameless, so that nothing of it can stay behind; where the file system cannot make such a
+  // file, a named one that loses its name at once.
+  body_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (body_ < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail();
+    body_ = temporaryIn(folder_, bodyPath_);
+    if (::unlink(bodyPath_.c_str()) == 0) bodyPath_.clear();
+    else addTemporary(bodyPath_.c_str());
+  }
   buffer_.reserve(kBlock);
 }
 
 OutputFile::~OutputFile() {
   if (body_ >= 0) ::close(body_);
+  if (!bodyPath_.empty()) {
+    ::unlink(bodyPath_.c_str());
+    removeTemporary(bodyPath_.c_str());
+  }
 }
 
 void OutputFile::write(std::string_view bytes) {

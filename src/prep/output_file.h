@@ -67,6 +67,7 @@ class OutputFile : public ByteSink {
   std::optional<OldFile> old_;
   std::size_t otherLinks_ = 0;
   int body_ = -1;
+  std::string bodyPath_;  // only while a named body could not lose its name
   std::string buffer_;
 };
 

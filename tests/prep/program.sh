@@ -83,6 +83,29 @@ expect 1 "a full disk" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_l
 leftovers=$(ls -A | grep '^\.quilmar-prep-' || true)
 [[ -z $leftovers ]] || fail "temporary files left: $leftovers"
 
+# Nothing from a drawing or a path reaches the terminal as a control byte: kind names, block
+# names, offending values and file names are shown with \xNN.
+esc=$'\e'
+bell=$'\a'
+printf '0\nSECTION\n2\nENTITIES\n0\nX%s]0;PWNED%s\n0\nEOF\n' "$esc" "$bell" >kind.dxf
+printf '0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB%s[2J\n0\nPOINT\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB%s[2J\n70\n30000\n71\n30000\n0\nENDSEC\n0\nEOF\n' "$esc" "$esc" >block.dxf
+printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1%s[31m\n0\nEOF\n' "$esc" >value.dxf
+printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n0\nEOF\n' >"name${esc}[2J.dxf"
+while IFS='|' read -r what input shown; do
+  rm -f OUT.DXF
+  "$prep" "$input" OUT.DXF >out.txt 2>err.txt
+  grep -q $'\e' err.txt && fail "$what: an escape byte reached standard error"
+  grep -q $'\a' err.txt && fail "$what: a bell reached standard error"
+  grep -qF "$shown" err.txt || fail "$what: '$shown' not in: $(cat err.txt)"
+done <<END
+a kind name|kind.dxf|X\x1b]0;PWNED\x07
+a block name|block.dxf|B\x1b[2J
+a value|value.dxf|1\x1b[31m
+a file name|name${esc}[2J.dxf|name\x1b[2J.dxf
+END
+"$prep" --bogus$'\e'x modern.dxf 2>err.txt
+grep -qF -- "--bogus\x1bx" err.txt || fail "an option: $(cat err.txt)"
+
 if ((failures)); then
   echo "$failures check(s) failed"
   exit 1
