@@ -139,6 +139,15 @@ ln -s TARGET.DXF pointer.dxf
 grep -q LINE TARGET.DXF && ! grep -q CIRCLE TARGET.DXF || fail "the file the link points to was not replaced"
 no_debris "odd outputs"
 
+# Endless inputs: the first kilobytes of a device decide that it is no drawing.
+for device in /dev/zero /dev/urandom; do
+  timeout 20 "$prep" "$device" ENDLESS.DXF 2>err.txt
+  status=$?
+  ((status == 1)) || fail "$device as INPUT: exit status $status, not 1"
+  grep -q "not a DXF drawing" err.txt || fail "$device as INPUT: $(cat err.txt)"
+done
+[[ ! -e ENDLESS.DXF ]] || fail "an endless input left ENDLESS.DXF"
+
 if ((failures)); then
   echo "$failures check(s) failed"
   exit 1
