@@ -55,7 +55,7 @@ for signal in TERM INT HUP; do
   done
   sleep 0.5
   [[ -n $child ]] && kill "-$signal" "$child"
-  wait "$tracer"
+  { wait "$tracer"; } 2>/dev/null  # (no job report of the signal)
   status=$?
   expected=$((128 + $(kill -l "$signal")))
   ((status == expected)) || fail "SIG$signal while writing: exit status $status, not $expected"
