@@ -14,20 +14,25 @@ if(TARGET quilmar-prep)
   install(TARGETS quilmar-prep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# tools/preview finds the units at ../pascal from its own folder; the installed copy is told the
-# way from bin/ to share/quilmar/pascal instead.
+# tools/preview finds the units at ../pascal and the programs at ../build from its own folder;
+# the installed copy is told the way from bin/ to share/quilmar/pascal, and that the programs
+# are beside it.
 set(preview_source ${PROJECT_SOURCE_DIR}/tools/preview)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${preview_source})
 file(READ ${preview_source} preview_text)
 file(RELATIVE_PATH units_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/quilmar/pascal)
-set(checkout_units_line "units_from_here=../pascal\n")
-string(FIND "${preview_text}" "${checkout_units_line}" units_line_at)
-if(units_line_at EQUAL -1)
-  message(FATAL_ERROR "tools/preview no longer has the line ${checkout_units_line}")
-endif()
-string(REPLACE "${checkout_units_line}" "units_from_here=${units_from_bin}\n" preview_text
-       "${preview_text}")
+foreach(way IN ITEMS "units_from_here=../pascal|units_from_here=${units_from_bin}"
+                     "programs_from_here=../build|programs_from_here=.")
+  string(REPLACE "|" ";" way "${way}")
+  list(GET way 0 checkout_line)
+  list(GET way 1 installed_line)
+  string(FIND "${preview_text}" "\n${checkout_line}\n" line_at)
+  if(line_at EQUAL -1)
+    message(FATAL_ERROR "tools/preview no longer has the line ${checkout_line}")
+  endif()
+  string(REPLACE "\n${checkout_line}\n" "\n${installed_line}\n" preview_text "${preview_text}")
+endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/quilmar-preview "${preview_text}")
 install(PROGRAMS ${PROJECT_BINARY_DIR}/quilmar-preview DESTINATION ${CMAKE_INSTALL_BINDIR})
 
