@@ -119,7 +119,7 @@ statements=$(grep -ac '^  line(' "$work/big/BIG.PAS" || true)
 ((statements == columns * rows)) || fail "BIG.PAS holds $statements statements"
 program_sum=$(cksum <"$work/big/BIG.PAS")
 if "$preview" "$work/big/BIG.PAS" "$work/big/BIG.PNG" >"$work/big/report.txt" 2>&1; then
-  grep -q "compiled split into 10 procedures" "$work/big/report.txt" ||
+  grep -q "split into 10 procedures in the compiled copy" "$work/big/report.txt" ||
     fail "the report does not tell of the split: $(cat "$work/big/report.txt")"
   lit=$(convert "$work/big/BIG.PNG" -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:)
   ((lit == columns * rows)) || fail "BIG.PNG has $lit lit pixels, not $((columns * rows))"
