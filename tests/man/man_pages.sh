@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every manual page in man/ renders without a warning and has the usual sections, and the
-# converter's page names every key and every report that the README lists: a key or a report
-# added to the README but not to the page fails here.
+# Every manual page in man/ renders without a warning and has the usual sections, the
+# converter's page names every key and every report that the README lists, and the preview's
+# page every option its --help lists: a key, a report or an option added on one side but not the
+# page fails here.
 #   man_pages.sh SOURCE_DIR
 set -euo pipefail
 top=$(cd "${1:?usage: $0 SOURCE_DIR}" && pwd)
@@ -61,6 +62,16 @@ for list in "The screen on Linux:table:key" "When something goes wrong:list:repo
   done <<<"$names"
   echo "checked $(wc -l <<<"$names") ${what}s of the README against quilmar.1"
 done
+
+# The options at the head of --help's lines ("  --keep   ..."; "--prep=OPTIONS" as --prep=).
+options=$(bash "$top/tools/preview" --help | sed -n 's/^  \(--[a-z-]*=\{0,1\}\).*/\1/p')
+[[ -n $options ]] || fail "tools/preview --help lists no options"
+page_text=$(plain_text "$top/man/quilmar-preview.1")
+while IFS= read -r option; do
+  [[ -z $option ]] && continue
+  grep -qF -- " $option" <<<" $page_text" || fail "quilmar-preview.1 does not name the option $option"
+done <<<"$options"
+echo "checked $(wc -l <<<"$options") options of tools/preview --help against quilmar-preview.1"
 
 if ((failures)); then
   echo "$failures check(s) failed"
