@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "conversion/places.h"
 #include "conversion/service_calls.h"
-#include "services/call_site.h"
 #include "services/extended.h"
 #include "services/number_text.h"
 #include "services/power_of_ten_table.h"
@@ -218,9 +218,6 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
 
 }  // namespace
 
-// A failure is located by its call's file, line and column (call_site.h), and the reports of
-// earlier builds name the calls below by these lines: their numbering is held here.
-#line 145
 CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {
   // A positive normal scale is scaleSignificand * 2^-scaleShift. From 2^-28 on, a fraction of at
   // least 2^-scaleShift is far more than the 2^-51 relative error of a product below 2^22.
@@ -245,8 +242,10 @@ NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
 
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
   // The parsed double is narrowed to single before the floor, so 12.99999999 gives 13.
-  const float value = located::toSingle(Extended::fromDouble(located::parseNumber(valueLine)));
-  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value))));
+  const double parsed = located::parseNumber(valueLine, place("plain value parse"));
+  const float value = located::toSingle(Extended::fromDouble(parsed), place("plain value narrowing"));
+  return wholeSlot(
+      located::toSingle(floorWhole(Extended::fromSingle(value)), place("plain value floor")));
 }
 
 NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) const {
@@ -260,16 +259,16 @@ NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) con
 }
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {
-  const Extended product =
-      Extended::fromSingle(verticalScale_) * Extended::fromDouble(located::parseNumber(valueLine));
-  const float floored = located::toSingle(floorWhole(product));
+  const double parsed = located::parseNumber(valueLine, place("vertical value parse"));
+  const Extended product = Extended::fromSingle(verticalScale_) * Extended::fromDouble(parsed);
+  const float floored = located::toSingle(floorWhole(product), place("vertical value floor"));
   const Extended turned = Extended::fromSingle(base) - Extended::fromSingle(floored);
-  return wholeSlot(located::toSingle(turned));
+  return wholeSlot(located::toSingle(turned, place("vertical value turn")));
 }
 
 NumberSlot CoordinateMapper::fillValue(float a, float b, float c) const {
   const Extended sum = Extended::fromSingle(a) + Extended::fromSingle(b) + Extended::fromSingle(c);
-  return wholeSlot(located::toSingle(floorWhole(sum / Extended::fromInteger(3))));
+  return wholeSlot(located::toSingle(floorWhole(sum / Extended::fromInteger(3)), place("fill seed")));
 }
 
 bool CoordinateMapper::collinear(const NumberSlot& x1, const NumberSlot& y1, const NumberSlot& x2,

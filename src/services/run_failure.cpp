@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "services/call_site.h"
-
 namespace quilmar {
 
 namespace {
@@ -17,29 +15,11 @@ std::uint16_t runArea() {
 
 }  // namespace
 
-std::uint16_t callSiteOffset(const std::source_location& site) {
-  // FNV-1a over the file's base name, then the line and column.
-  std::uint32_t hash = 2166136261u;
-  auto mix = [&hash](unsigned char byte) {
-    hash ^= byte;
-    hash *= 16777619u;
-  };
-  std::string_view file = site.file_name();
-  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
-    file.remove_prefix(slash + 1);
-  }
-  for (char c : file) mix(static_cast<unsigned char>(c));
-  for (std::uint32_t part : {site.line(), site.column()}) {
-    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(part >> shift));
-  }
-  return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-}
-
 Location RunFailure::location() const { return hasSite_ ? location_ : Location{runArea(), 0}; }
 
-void RunFailure::locateAt(const std::source_location& site) {
+void RunFailure::locateAt(std::uint16_t offset) {
   if (hasSite_) return;
-  location_ = Location{runArea(), callSiteOffset(site)};
+  location_ = Location{runArea(), offset};
   hasSite_ = true;
 }
 
