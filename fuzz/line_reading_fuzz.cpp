@@ -14,7 +14,7 @@
 
 #include "fuzz_check.h"
 #include "platform/file_system.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/failure_of.h"
 #include "support/fake_file_system.h"

@@ -12,11 +12,12 @@
 
 #include "conversion/places.h"
 #include "conversion/service_calls.h"
-#include "services/extended.h"
+#include "dos_rules/screen_mapping.h"
+#include "dos_rules/extended.h"
 #include "services/number_text.h"
 #include "services/power_of_ten_table.h"
 #include "services/whole_text.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -241,11 +242,11 @@ NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
 }
 
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
-  // The parsed double is narrowed to single before the floor, so 12.99999999 gives 13.
   const double parsed = located::parseNumber(valueLine, place("plain value parse"));
-  const float value = located::toSingle(Extended::fromDouble(parsed), place("plain value narrowing"));
-  return wholeSlot(
-      located::toSingle(floorWhole(Extended::fromSingle(value)), place("plain value floor")));
+  return wholeSlot(screenColumn(parsed, [](const Extended& x, ScreenStep step) {
+    return step == ScreenStep::ValueNarrowing ? located::toSingle(x, place("plain value narrowing"))
+                                              : located::toSingle(x, place("plain value floor"));
+  }));
 }
 
 NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) const {
@@ -260,15 +261,16 @@ NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) con
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {
   const double parsed = located::parseNumber(valueLine, place("vertical value parse"));
-  const Extended product = Extended::fromSingle(verticalScale_) * Extended::fromDouble(parsed);
-  const float floored = located::toSingle(floorWhole(product), place("vertical value floor"));
-  const Extended turned = Extended::fromSingle(base) - Extended::fromSingle(floored);
-  return wholeSlot(located::toSingle(turned, place("vertical value turn")));
+  return wholeSlot(screenRow(parsed, base, verticalScale_, [](const Extended& x, ScreenStep step) {
+    return step == ScreenStep::Floor ? located::toSingle(x, place("vertical value floor"))
+                                     : located::toSingle(x, place("vertical value turn"));
+  }));
 }
 
 NumberSlot CoordinateMapper::fillValue(float a, float b, float c) const {
-  const Extended sum = Extended::fromSingle(a) + Extended::fromSingle(b) + Extended::fromSingle(c);
-  return wholeSlot(located::toSingle(floorWhole(sum / Extended::fromInteger(3)), place("fill seed")));
+  return wholeSlot(fillSeed(a, b, c, [](const Extended& x, ScreenStep) {
+    return located::toSingle(x, place("fill seed"));
+  }));
 }
 
 bool CoordinateMapper::collinear(const NumberSlot& x1, const NumberSlot& y1, const NumberSlot& x2,

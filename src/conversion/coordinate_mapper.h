@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "conversion/value_slots.h"
+#include "dos_rules/screen_mapping.h"
 #include "services/text_file.h"
 
 namespace quilmar {
@@ -14,14 +15,13 @@ struct PaddedLine {
   std::string_view text;
 };
 
-// Turns value lines of the drawing into the number texts of the statements. Every product, sum,
-// difference and quotient is formed in extended precision and never narrowed before the floor,
-// because the floor lets the last bits of a product decide the text.
+// Turns value lines of the drawing into the number texts of the statements, by the screen
+// mapping of screen_mapping.h.
 class CoordinateMapper {
  public:
   // The row against which vertical values are turned over, for all kinds and for TEXT.
-  static constexpr float kScreenBottom = 199.0f;
-  static constexpr float kTextBaseline = 191.0f;
+  static constexpr float kScreenBottom = quilmar::kScreenBottom;
+  static constexpr float kTextBaseline = quilmar::kTextBaseline;
 
   explicit CoordinateMapper(float verticalScale);
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "services/place.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

@@ -16,7 +16,7 @@
 #include "services/file_failure.h"
 #include "services/file_name.h"
 #include "services/name_lookup.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

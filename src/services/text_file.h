@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 

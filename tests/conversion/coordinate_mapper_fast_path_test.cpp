@@ -12,8 +12,8 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/coordinate_mapper.h"
-#include "services/run_failure.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/run_failure.h"
+#include "dos_rules/wide_arithmetic.h"
 #include "support/random.h"
 
 namespace quilmar {

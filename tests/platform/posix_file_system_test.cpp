@@ -19,7 +19,7 @@
 #include <tuple>
 
 #include "platform/errno_fault.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/failure_of.h"
 

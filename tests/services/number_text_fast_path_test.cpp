@@ -10,7 +10,7 @@
 
 #include "services/number_text.h"
 #include "services/number_text_steps.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/random.h"
 
 namespace quilmar {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
 #include "support/placed_failure.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/failure_of.h"
 #include "support/random.h"

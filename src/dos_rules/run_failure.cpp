@@ -1,4 +1,4 @@
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 #include <cstdint>
 
