@@ -24,7 +24,10 @@ void BM_ReadLineString(benchmark::State& state) {
   bench::DrawingInMemory files(bench::kLineEntity);
   TextFile text(files);
   text.open("PLAN.DXF", 1, FileMode::Read);
-  for (auto _ : state) benchmark::DoNotOptimize(text.readLine(1));
+  for (auto _ : state) {
+    std::string pieces;
+    benchmark::DoNotOptimize(std::string(text.readLine(1, pieces)));
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadLineString);

@@ -10,7 +10,7 @@
 namespace quilmar {
 
 // A value line followed by at least kLineSlack bytes that may be read, as every line of
-// TextFile::readLine is: the short roads read it eight bytes at a time.
+// TextFile::readLine is: the fast paths read it eight bytes at a time.
 struct PaddedLine {
   std::string_view text;
 };

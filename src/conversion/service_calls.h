@@ -23,13 +23,13 @@ class ServiceCalls {
   bool atEnd(int channel, Place at) {
     return callFrom(at, [&] { return files_.atEnd(channel); });
   }
-  // The common line in or out takes the quick road, which cannot fail, outside callFrom.
+  // A line the fast path takes, in or out, cannot fail, so it goes outside callFrom.
   std::string_view readLine(int channel, std::string& pieces, Place at) {
-    if (std::string_view line; files_.readCommonLine(channel, line)) return line;
+    if (std::string_view line; files_.readLineFast(channel, line)) return line;
     return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }
   void writeLine(int channel, std::string_view text, Place at) {
-    if (files_.writeCommonLine(channel, text)) return;
+    if (files_.writeLineFast(channel, text)) return;
     callFrom(at, [&] { files_.writeLine(channel, text); });
   }
   void close(int channel, Place at) {

@@ -32,7 +32,7 @@ inline constexpr std::size_t kLineSlack = 48;
 inline constexpr int kHighestChannel = 255;
 
 namespace detail {
-// A channel's block and where reading or writing stands in it: all that the quick roads of
+// A channel's block and where reading or writing stands in it: all that the fast paths of
 // readLine and writeLine look at.
 struct ChannelBlock {
   std::size_t count = 0;  // valid bytes in the block
@@ -59,25 +59,25 @@ class TextFile {
 
   void open(std::string_view name, int channel, FileMode mode);
   bool atEnd(int channel);
-  std::string readLine(int channel);
-  // The same line without a copy where it lies whole in the block: the view is valid until the
+  // The next line, without a copy where it lies whole in the block: the view is valid until the
   // next operation on the channel. Any other line is put together in `pieces`, whose storage is
   // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
   std::string_view readLine(int channel, std::string& pieces) {
-    if (std::string_view line; readCommonLine(channel, line)) return line;
+    if (std::string_view line; readLineFast(channel, line)) return line;
     return readLineInPieces(channel, pieces);
   }
   void writeLine(int channel, std::string_view text) {
-    if (!writeCommonLine(channel, text)) writeLineInPieces(channel, text);
+    if (!writeLineFast(channel, text)) writeLineInPieces(channel, text);
   }
   void close(int channel);
   void closeAll();
 
-  // The quick roads of readLine and writeLine, which never fail: false leaves everything as it
+  // The fast paths of readLine and writeLine, which never fail: false leaves everything as it
   // was, for readLine or writeLine to do the whole work.
-  // The common line of a disk file: bytes above 13, then 13 and 10, all in the block at hand.
+  // The line of a disk file the fast path takes: bytes above 13, then 13 and 10, all in the
+  // block at hand.
   // It is what the line rules make of the same bytes, and it stays where it is.
-  bool readCommonLine(int channel, std::string_view& line) {
+  bool readLineFast(int channel, std::string_view& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
@@ -97,7 +97,7 @@ class TextFile {
     return true;
   }
   // A line with its 13 10 that fits the rest of a disk file's block.
-  bool writeCommonLine(int channel, std::string_view text) {
+  bool writeLineFast(int channel, std::string_view text) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = writing_[static_cast<std::size_t>(channel)];
     if (text.size() + 2 > kBlockSize - open->count) return false;
@@ -122,8 +122,8 @@ class TextFile {
   std::string_view readLineInPieces(int channel, std::string& pieces);
   void writeLineInPieces(int channel, std::string_view text);
 
-  // The disk files open for reading and for writing, by channel: the quick roads' blocks. Kept
-  // by Impl as channels open and close. Every other channel has a block that the quick roads
+  // The disk files open for reading and for writing, by channel: the fast paths' blocks. Kept
+  // by Impl as channels open and close. Every other channel has a block that the fast paths
   // never take: nothing to read, no room to write.
   detail::ChannelBlock nothingToRead_;
   detail::ChannelBlock noRoom_{.count = kBlockSize};
