@@ -46,7 +46,7 @@ void BM_LineEntity(benchmark::State& state) {
   for (auto _ : state) {
     reader.read(EntityKind::Line);  // up to its code 21 and value
     // The rest of the entity and the next one's name, as the entity loop reads them.
-    while (text.readLine(kDrawingChannel, pieces) != "LINE") {
+    while (text.readLine(kDrawingChannel, pieces).text() != "LINE") {
     }
   }
   text.closeAll();

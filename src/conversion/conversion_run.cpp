@@ -43,7 +43,7 @@ void ConversionRun::run() {
   std::string linePieces;
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel, place("header end test"))) {
-    if (calls_.readLine(kDrawingChannel, linePieces, place("header line read")) == "ENTITIES") {
+    if (calls_.readLine(kDrawingChannel, linePieces, place("header line read")).text() == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -52,8 +52,8 @@ void ConversionRun::run() {
   // The entities, each by its reader. No end test: a drawing cut off before "EOF" fails.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces, place("entity name read"));
-    const EntityKind named = entityKindOf(kind);
+    const EntityKind named =
+        entityKindOf(calls_.readLine(kDrawingChannel, linePieces, place("entity name read")));
     if (named == EntityKind::End) break;
     if (named != EntityKind::None) reader.read(named);
   }

@@ -97,9 +97,14 @@ constexpr int kKeptDigits = 12;
 
 // Reads the plain decimal, the digits found sixteen bytes at a time and read eight at a time: no
 // branch depends on the digits. Says false for anything else.
+// It reads the sign and 32 bytes after it, whatever the line's length; the mask of the line's end
+// keeps the bytes beyond it from counting.
+constexpr std::size_t kPlainDecimalReach = 1 + 32;
+static_assert(PaddedLine::reaches(kPlainDecimalReach));
+
 [[gnu::always_inline]] inline bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
-  const char* p = line.text.data();
-  std::size_t size = line.text.size();
+  const char* p = line.data();
+  std::size_t size = line.size();
   const bool signed_ = size > 0 && (*p == '-' || *p == '+');
   number.negative = signed_ && *p == '-';
   p += signed_;
@@ -238,7 +243,7 @@ NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
       return shortWholeSlot(whole);
     }
   }
-  return plainValueGeneral(valueLine.text);
+  return plainValueGeneral(valueLine.text());
 }
 
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
@@ -256,7 +261,7 @@ NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) con
       return shortWholeSlot(turned);
     }
   }
-  return verticalValueGeneral(valueLine.text, base);
+  return verticalValueGeneral(valueLine.text(), base);
 }
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {
@@ -290,16 +295,20 @@ struct LineRoom {
 };
 }  // namespace
 
+PaddedLine CoordinateMapper::inRoom(const char* room, std::size_t size) {
+  return PaddedLine({room, size});
+}
+
 NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
   if (valueLine.size() > LineRoom::kLongest) return plainValueGeneral(valueLine);
   const LineRoom room(valueLine);
-  return plainValue(PaddedLine{{room.bytes, valueLine.size()}});
+  return plainValue(inRoom(room.bytes, valueLine.size()));
 }
 
 NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
   if (valueLine.size() > LineRoom::kLongest) return verticalValueGeneral(valueLine, base);
   const LineRoom room(valueLine);
-  return verticalValue(PaddedLine{{room.bytes, valueLine.size()}}, base);
+  return verticalValue(inRoom(room.bytes, valueLine.size()), base);
 }
 
 }  // namespace quilmar

@@ -7,7 +7,7 @@ namespace quilmar {
 void EntityReader::read(EntityKind kind) {
   const KindReading& reading = readingOf(kind);
   for (;;) {
-    const std::string_view code = calls_.readLine(kDrawingChannel, code_, reading.codeRead);
+    const PaddedLine code = calls_.readLine(kDrawingChannel, code_, reading.codeRead);
     for (const ValueRow& row : reading.rows) {
       if (code != row.code) continue;
       take(row);
@@ -21,16 +21,16 @@ void EntityReader::read(EntityKind kind) {
 }
 
 void EntityReader::take(const ValueRow& row) {
-  const std::string_view value = calls_.readLine(kDrawingChannel, value_, row.read);
+  const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
   switch (row.shape) {
     case ValueShape::Plain:
-      slots_.*row.slot = mapper_.plainValue(PaddedLine{value});
+      slots_.*row.slot = mapper_.plainValue(value);
       return;
     case ValueShape::Vertical:
-      slots_.*row.slot = mapper_.verticalValue(PaddedLine{value}, row.base);
+      slots_.*row.slot = mapper_.verticalValue(value, row.base);
       return;
     case ValueShape::Text:
-      slots_.text = value;
+      slots_.text = value.text();
       return;
   }
 }

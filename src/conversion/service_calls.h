@@ -24,8 +24,8 @@ class ServiceCalls {
     return callFrom(at, [&] { return files_.atEnd(channel); });
   }
   // A line the fast path takes, in or out, cannot fail, so it goes outside callFrom.
-  std::string_view readLine(int channel, std::string& pieces, Place at) {
-    if (std::string_view line; files_.readLineFast(channel, line)) return line;
+  PaddedLine readLine(int channel, std::string& pieces, Place at) {
+    if (PaddedLine line; files_.readLineFast(channel, line)) return line;
     return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }
   void writeLine(int channel, std::string_view text, Place at) {

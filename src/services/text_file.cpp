@@ -369,14 +369,14 @@ bool TextFile::atEnd(int channel) {
 
 // Every line the fast path leaves: across blocks, with 0s and 10s, from devices, and the
 // failures.
-std::string_view TextFile::readLineInPieces(int channel, std::string& pieces) {
+PaddedLine TextFile::readLineInPieces(int channel, std::string& pieces) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Write) raiseFailure(Failure::InputPastEndOfFile);
   if (!impl_->fill(open)) raiseFailure(Failure::InputPastEndOfFile);
   impl_->collectLine(open, pieces);
   const std::size_t size = pieces.size();
   pieces.append(kLineSlack, '\0');
-  return {pieces.data(), size};
+  return PaddedLine({pieces.data(), size});
 }
 
 // Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.

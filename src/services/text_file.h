@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
 #include "dos_rules/wide_arithmetic.h"
+#include "platform/file_system.h"
+#include "services/padded_line.h"
 
 namespace quilmar {
 
@@ -23,10 +24,6 @@ inline constexpr std::size_t kLongestLine = 32000;
 // Disk files are read and written in blocks of this many bytes; character devices and pipes a
 // byte at a time.
 inline constexpr std::size_t kBlockSize = 512;
-
-// Every line readLine returns is followed by at least this many bytes that may be read; what
-// they hold means nothing.
-inline constexpr std::size_t kLineSlack = 48;
 
 // Channels are numbered 1 to this.
 inline constexpr int kHighestChannel = 255;
@@ -62,8 +59,8 @@ class TextFile {
   // The next line, without a copy where it lies whole in the block: the view is valid until the
   // next operation on the channel. Any other line is put together in `pieces`, whose storage is
   // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
-  std::string_view readLine(int channel, std::string& pieces) {
-    if (std::string_view line; readLineFast(channel, line)) return line;
+  PaddedLine readLine(int channel, std::string& pieces) {
+    if (PaddedLine line; readLineFast(channel, line)) return line;
     return readLineInPieces(channel, pieces);
   }
   void writeLine(int channel, std::string_view text) {
@@ -77,7 +74,7 @@ class TextFile {
   // The line of a disk file the fast path takes: bytes above 13, then 13 and 10, all in the
   // block at hand.
   // It is what the line rules make of the same bytes, and it stays where it is.
-  bool readLineFast(int channel, std::string_view& line) {
+  bool readLineFast(int channel, PaddedLine& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
@@ -93,7 +90,8 @@ class TextFile {
     std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);
     if (lineEnd != kLineEndPair) return false;
     open->next = stop + 2;
-    line = {open->block.data() + begin, stop - begin};
+    // The block has kLineSlack bytes beyond its last, which a line ends before.
+    line = PaddedLine({open->block.data() + begin, stop - begin});
     return true;
   }
   // A line with its 13 10 that fits the rest of a disk file's block.
@@ -119,7 +117,7 @@ class TextFile {
   static constexpr std::uint16_t kLineEndPair =
       std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
 
-  std::string_view readLineInPieces(int channel, std::string& pieces);
+  PaddedLine readLineInPieces(int channel, std::string& pieces);
   void writeLineInPieces(int channel, std::string_view text);
 
   // The disk files open for reading and for writing, by channel: the fast paths' blocks. Kept

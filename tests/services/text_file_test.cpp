@@ -147,7 +147,7 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
       if (lines.size() % 2 == 0) {
         lines.push_back(readWholeLine(text, 1));
       } else {
-        lines.emplace_back(text.readLine(1, reused));
+        lines.emplace_back(text.readLine(1, reused).text());
       }
     }
     text.close(1);
@@ -171,7 +171,7 @@ TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
   std::vector<std::string> lines;
   volatile unsigned char sink = 0;
   while (!text.atEnd(1)) {
-    const std::string_view line = text.readLine(1, pieces);
+    const std::string_view line = text.readLine(1, pieces).text();
     for (std::size_t i = 0; i < kLineSlack; ++i) sink = static_cast<unsigned char>(line.data()[line.size() + i]);
     lines.emplace_back(line);
   }
