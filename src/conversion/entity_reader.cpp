@@ -1,38 +1,66 @@
 #include "conversion/entity_reader.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "conversion/pascal_literal.h"
 
 namespace quilmar {
 
 void EntityReader::read(EntityKind kind) {
-  const KindReading& reading = readingOf(kind);
-  for (;;) {
-    const PaddedLine code = calls_.readLine(kDrawingChannel, code_, reading.codeRead);
-    for (const ValueRow& row : reading.rows) {
-      if (code != row.code) continue;
-      take(row);
-      if (&row == &reading.rows.back()) {
-        emit(reading.statement);
-        return;
-      }
-      break;
-    }
+  switch (kind) {
+    case EntityKind::Line:
+      return readKind<EntityKind::Line>();
+    case EntityKind::Circle:
+      return readKind<EntityKind::Circle>();
+    case EntityKind::Arc:
+      return readKind<EntityKind::Arc>();
+    case EntityKind::Text:
+      return readKind<EntityKind::Text>();
+    case EntityKind::Solid:
+      return readKind<EntityKind::Solid>();
+    case EntityKind::Point:
+      return readKind<EntityKind::Point>();
+    case EntityKind::None:
+    case EntityKind::End:
+      return;
   }
 }
 
-void EntityReader::take(const ValueRow& row) {
-  const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
-  switch (row.shape) {
-    case ValueShape::Plain:
-      slots_.*row.slot = mapper_.plainValue(value);
-      return;
-    case ValueShape::Vertical:
-      slots_.*row.slot = mapper_.verticalValue(value, row.base);
-      return;
-    case ValueShape::Text:
-      slots_.text = value.text();
-      return;
+// One loop per kind, its rows unrolled, so that each row's code, slot and shape are constants
+// there, as they would be in a reader written out by hand.
+template <EntityKind kKind>
+void EntityReader::readKind() {
+  static constexpr const KindReading& reading = readingOf(kKind);
+  constexpr std::size_t kRows = reading.rows.size();
+  const auto take = [this](const ValueRow& row) __attribute__((always_inline)) {
+    const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
+    switch (row.shape) {
+      case ValueShape::Plain:
+        slots_.*row.slot = mapper_.plainValue(value);
+        return;
+      case ValueShape::Vertical:
+        slots_.*row.slot = mapper_.verticalValue(value, row.base);
+        return;
+      case ValueShape::Text:
+        slots_.text = value.text();
+        return;
+    }
+  };
+  for (;;) {
+    // One key for the code line, compared with each row's as a number; at most one matches.
+    const std::uint64_t code =
+        ShortText::keyOf(calls_.readLine(kDrawingChannel, code_, reading.codeRead));
+    const bool completed = [&]<std::size_t... kRow>(std::index_sequence<kRow...>) {
+      bool completing = false;
+      ((code == reading.rows[kRow].code.key() &&
+        (take(reading.rows[kRow]), completing = kRow + 1 == kRows, true)) ||
+       ...);
+      return completing;
+    }(std::make_index_sequence<kRows>{});
+    if (completed) break;
   }
+  emit(reading.statement);
 }
 
 void EntityReader::emit(StatementShape shape) {
