@@ -51,12 +51,15 @@ void EntityReader::readKind() {
     // One key for the code line, compared with each row's as a number; at most one matches.
     const std::uint64_t code =
         ShortText::keyOf(calls_.readLine(kDrawingChannel, code_, reading.codeRead));
-    const bool completed = [&]<std::size_t... kRow>(std::index_sequence<kRow...>) {
-      bool completing = false;
-      ((code == reading.rows[kRow].code.key() &&
-        (take(reading.rows[kRow]), completing = kRow + 1 == kRows, true)) ||
-       ...);
-      return completing;
+    bool completed = false;
+    const auto tryRow = [&](const ValueRow& row, bool completing) __attribute__((always_inline)) {
+      if (code != row.code.key()) return false;
+      take(row);
+      completed = completing;
+      return true;
+    };
+    [&]<std::size_t... kRow>(std::index_sequence<kRow...>) __attribute__((always_inline)) {
+      static_cast<void>((tryRow(reading.rows[kRow], kRow + 1 == kRows) || ...));
     }(std::make_index_sequence<kRows>{});
     if (completed) break;
   }
