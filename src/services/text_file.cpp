@@ -369,7 +369,7 @@ bool TextFile::atEnd(int channel) {
 
 // Every line the fast path leaves: across blocks, with 0s and 10s, from devices, and the
 // failures.
-PaddedLine TextFile::readLineInPieces(int channel, std::string& pieces) {
+PaddedLine TextFile::readLineGeneral(int channel, std::string& pieces) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Write) raiseFailure(Failure::InputPastEndOfFile);
   if (!impl_->fill(open)) raiseFailure(Failure::InputPastEndOfFile);
@@ -411,7 +411,7 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
   }
 }
 
-void TextFile::writeLineInPieces(int channel, std::string_view text) {
+void TextFile::writeLineGeneral(int channel, std::string_view text) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Read) raiseFailure(Failure::BadFileMode);
   // No device of the device-form names is attached to this program.

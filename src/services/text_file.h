@@ -61,10 +61,10 @@ class TextFile {
   // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
   PaddedLine readLine(int channel, std::string& pieces) {
     if (PaddedLine line; readLineFast(channel, line)) return line;
-    return readLineInPieces(channel, pieces);
+    return readLineGeneral(channel, pieces);
   }
   void writeLine(int channel, std::string_view text) {
-    if (!writeLineFast(channel, text)) writeLineInPieces(channel, text);
+    if (!writeLineFast(channel, text)) writeLineGeneral(channel, text);
   }
   void close(int channel);
   void closeAll();
@@ -79,7 +79,7 @@ class TextFile {
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
     // The marks of the 64 bytes from `begin`: none past the data, so none at all when the block
-    // is used up; a longer line is left to the pieces.
+    // is used up; a longer line is left to the general path.
     const std::size_t word = begin / 64;
     const UInt128 pair = static_cast<UInt128>(open->lineBytes[word + 1]) << 64 | open->lineBytes[word];
     const auto bits = static_cast<std::uint64_t>(pair >> (begin % 64));
@@ -117,8 +117,8 @@ class TextFile {
   static constexpr std::uint16_t kLineEndPair =
       std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
 
-  PaddedLine readLineInPieces(int channel, std::string& pieces);
-  void writeLineInPieces(int channel, std::string_view text);
+  PaddedLine readLineGeneral(int channel, std::string& pieces);
+  void writeLineGeneral(int channel, std::string_view text);
 
   // The disk files open for reading and for writing, by channel: the fast paths' blocks. Kept
   // by Impl as channels open and close. Every other channel has a block that the fast paths

@@ -156,9 +156,9 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
 }
 
 TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
-  // Lines of the fast path (whole in a block) and of the pieces (across blocks, longer than the
-  // fast path looks, with 10s and 0s): the kLineSlack bytes after each may be read, and reading
-  // them changes nothing. The sanitizer build catches a line without them.
+  // Lines of the fast path (whole in a block) and of the general path (across blocks, longer
+  // than the fast path looks, with 10s and 0s): the kLineSlack bytes after each may be read, and
+  // reading them changes nothing. The sanitizer build catches a line without them.
   std::string bytes;
   for (int k = 0; k < 700; ++k) {
     bytes += std::string(static_cast<std::size_t>(k % 97), 'x');
