@@ -192,7 +192,7 @@ std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
 }
 
 // scale = scaleSignificand * 2^-scaleShift.
-bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
+[[gnu::always_inline]] inline bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
                    float base, std::int32_t& turned) {
   if (!(base > -0x1p22f && base < 0x1p22f)) return false;
   const auto baseWhole = static_cast<std::int32_t>(base);

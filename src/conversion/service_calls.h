@@ -24,7 +24,8 @@ class ServiceCalls {
     return callFrom(at, [&] { return files_.atEnd(channel); });
   }
   // A line the fast path takes, in or out, cannot fail, so it goes outside callFrom.
-  PaddedLine readLine(int channel, std::string& pieces, Place at) {
+  // Inlined at every place, as the road's hottest call.
+  [[gnu::always_inline]] PaddedLine readLine(int channel, std::string& pieces, Place at) {
     if (PaddedLine line; files_.readLineFast(channel, line)) return line;
     return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }

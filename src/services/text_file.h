@@ -74,7 +74,7 @@ class TextFile {
   // The line of a disk file the fast path takes: bytes above 13, then 13 and 10, all in the
   // block at hand.
   // It is what the line rules make of the same bytes, and it stays where it is.
-  bool readLineFast(int channel, PaddedLine& line) {
+  [[gnu::always_inline]] bool readLineFast(int channel, PaddedLine& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
