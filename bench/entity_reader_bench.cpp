@@ -44,9 +44,9 @@ void BM_LineEntity(benchmark::State& state) {
   std::string pieces;
   text.readLine(kDrawingChannel, pieces);  // "LINE"
   for (auto _ : state) {
-    reader.readLineEntity();  // up to its code 21 and value
+    reader.read(EntityKind::Line);  // up to its code 21 and value
     // The rest of the entity and the next one's name, as the entity loop reads them.
-    while (text.readLine(kDrawingChannel, pieces) != "LINE") {
+    while (text.readLine(kDrawingChannel, pieces).text() != "LINE") {
     }
   }
   text.closeAll();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/extended.h"
+#include "dos_rules/extended.h"
 #include "services/number_text.h"
 
 namespace quilmar {

@@ -15,7 +15,7 @@ void BM_ReadLineView(benchmark::State& state) {
   TextFile text(files);
   text.open("PLAN.DXF", 1, FileMode::Read);
   std::string pieces;
-  for (auto _ : state) benchmark::DoNotOptimize(text.readLine(1, pieces));
+  for (auto _ : state) benchmark::DoNotOptimize(text.readLine(1, pieces).text());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadLineView);
@@ -24,7 +24,10 @@ void BM_ReadLineString(benchmark::State& state) {
   bench::DrawingInMemory files(bench::kLineEntity);
   TextFile text(files);
   text.open("PLAN.DXF", 1, FileMode::Read);
-  for (auto _ : state) benchmark::DoNotOptimize(text.readLine(1));
+  for (auto _ : state) {
+    std::string pieces;
+    benchmark::DoNotOptimize(std::string(text.readLine(1, pieces).text()));
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReadLineString);

@@ -16,9 +16,9 @@
 
 #include "fuzz_check.h"
 #include "run_converter.h"
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 #include "services/console.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/program_texts.h"
 #include "support/report_line.h"

@@ -17,7 +17,7 @@
 #include "platform/key_decoder.h"
 #include "services/item_rule.h"
 #include "services/line_editor.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/scripted_console.h"
 

@@ -14,10 +14,11 @@
 
 #include "fuzz_check.h"
 #include "platform/file_system.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/failure_of.h"
 #include "support/fake_file_system.h"
+#include "support/whole_line.h"
 
 namespace quilmar::fuzz {
 namespace {
@@ -122,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reference.atEnd()) {
       // Unless an end test met the end first, the read that meets it asks the file again, and
       // an injected fault may strike that read.
-      const int number = failureOf([&] { text.readLine(kChannel); });
+      const int number = failureOf([&] { readWholeLine(text, kChannel); });
       require(number == 62 || (faulty && isReadFault(number)), "readLine at the end fails with 62");
       break;
     }
     const std::optional<std::string> expected = reference.next();
     std::string got;
-    const int number = failureOf([&] { got = text.readLine(kChannel); });
+    const int number = failureOf([&] { got = readWholeLine(text, kChannel); });
     if (number != 0 && faulty && isReadFault(number)) return 0;
     if (!expected) {
       require(number == 14, "a line beyond the longest fails with 14");

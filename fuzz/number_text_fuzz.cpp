@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "services/extended.h"
+#include "dos_rules/extended.h"
 #include "services/number_text.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar::fuzz {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "conversion/coordinate_mapper.h"
 #include "conversion/entity_reader.h"
+#include "conversion/places.h"
 #include "conversion/program_frame.h"
 #include "conversion/program_name.h"
 #include "conversion/program_writer.h"
@@ -18,19 +19,19 @@ static_assert(std::bit_cast<std::uint32_t>(ConversionRun::kVerticalScale) == 0x3
 
 void ConversionRun::run() {
   // The screen and the drawing listing; no drawing here ends the run before the prompt.
-  calls_.clearScreen();
-  calls_.listFiles("*.DXF");
+  calls_.clearScreen(place("screen clearing"));
+  calls_.listFiles("*.DXF", place("drawing listing"));
 
   // The scale is fixed before the prompt; the slots live for the whole run.
   const CoordinateMapper mapper(kVerticalScale);
   ValueSlots slots;
-  calls_.showLine("");
-  calls_.showText("FILE WITHOUT EXTENSION : ");
-  const std::string name = calls_.readItem("");
+  calls_.showLine("", place("prompt line"));
+  calls_.showText("FILE WITHOUT EXTENSION : ", place("prompt"));
+  const std::string name = calls_.readItem("", place("name input"));
 
   // The drawing first: when it cannot be opened, the program file is neither made nor cut.
-  calls_.open(name + ".DXF", kDrawingChannel, FileMode::Read);
-  calls_.open(name + ".PAS", kProgramChannel, FileMode::Write);
+  calls_.open(name + ".DXF", kDrawingChannel, FileMode::Read, place("drawing opening"));
+  calls_.open(name + ".PAS", kProgramChannel, FileMode::Write, place("program opening"));
 
   // The program's header, its line naming the program first.
   ProgramWriter writer(calls_);
@@ -41,8 +42,8 @@ void ConversionRun::run() {
   // Lines are views of the drawing's block (or of one reused buffer) and compare lengths first.
   std::string linePieces;
   bool inEntities = false;
-  while (!calls_.atEnd(kDrawingChannel)) {
-    if (calls_.readLine(kDrawingChannel, linePieces) == "ENTITIES") {
+  while (!calls_.atEnd(kDrawingChannel, place("header end test"))) {
+    if (calls_.readLine(kDrawingChannel, linePieces, place("header line read")).text() == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -51,30 +52,18 @@ void ConversionRun::run() {
   // The entities, each by its reader. No end test: a drawing cut off before "EOF" fails.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    const std::string_view kind = calls_.readLine(kDrawingChannel, linePieces);
-    if (const EntityKind named = entityKindOf(kind); named == EntityKind::Line) {
-      reader.readLineEntity();
-    } else if (named == EntityKind::Circle) {
-      reader.readCircleEntity();
-    } else if (named == EntityKind::Arc) {
-      reader.readArcEntity();
-    } else if (named == EntityKind::Text) {
-      reader.readTextEntity();
-    } else if (named == EntityKind::Solid) {
-      reader.readSolidEntity();
-    } else if (named == EntityKind::Point) {
-      reader.readPointEntity();
-    } else if (named == EntityKind::End) {
-      break;
-    }
+    const EntityKind named =
+        entityKindOf(calls_.readLine(kDrawingChannel, linePieces, place("entity name read")));
+    if (named == EntityKind::End) break;
+    if (named != EntityKind::None) reader.read(named);
   }
 
   // The trailer, the files closed in reverse order, and the closing lines.
   for (auto line : kTrailer) writer.writeFrame(line);
-  calls_.close(kProgramChannel);
-  calls_.close(kDrawingChannel);
-  calls_.showLine(" ");
-  calls_.showLine("THE END");
+  calls_.close(kProgramChannel, place("program closing"));
+  calls_.close(kDrawingChannel, place("drawing closing"));
+  calls_.showLine(" ", place("closing blank line"));
+  calls_.showLine("THE END", place("closing words"));
 }
 
 }  // namespace quilmar

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "conversion/service_calls.h"
+#include "dos_rules/screen_mapping.h"
 
 namespace quilmar {
 
@@ -13,7 +14,7 @@ class ConversionRun {
  public:
   // The single nearest to 0.843 (bit pattern 0x3F57CED9): this value, not the decimal, scales
   // vertical values.
-  static constexpr float kVerticalScale = 0.843f;
+  static constexpr float kVerticalScale = quilmar::kVerticalScale;
 
   explicit ConversionRun(ServiceCalls& calls) : calls_(calls) {}
 

@@ -10,13 +10,14 @@
 #include <emmintrin.h>
 #endif
 
+#include "conversion/places.h"
 #include "conversion/service_calls.h"
-#include "services/call_site.h"
-#include "services/extended.h"
+#include "dos_rules/screen_mapping.h"
+#include "dos_rules/extended.h"
 #include "services/number_text.h"
 #include "services/power_of_ten_table.h"
 #include "services/whole_text.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 
@@ -96,9 +97,14 @@ constexpr int kKeptDigits = 12;
 
 // Reads the plain decimal, the digits found sixteen bytes at a time and read eight at a time: no
 // branch depends on the digits. Says false for anything else.
+// It reads the sign and 32 bytes after it, whatever the line's length; the mask of the line's end
+// keeps the bytes beyond it from counting.
+constexpr std::size_t kPlainDecimalReach = 1 + 32;
+static_assert(PaddedLine::reaches(kPlainDecimalReach));
+
 [[gnu::always_inline]] inline bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
-  const char* p = line.text.data();
-  std::size_t size = line.text.size();
+  const char* p = line.data();
+  std::size_t size = line.size();
   const bool signed_ = size > 0 && (*p == '-' || *p == '+');
   number.negative = signed_ && *p == '-';
   p += signed_;
@@ -186,7 +192,7 @@ std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
 }
 
 // scale = scaleSignificand * 2^-scaleShift.
-bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
+[[gnu::always_inline]] inline bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
                    float base, std::int32_t& turned) {
   if (!(base > -0x1p22f && base < 0x1p22f)) return false;
   const auto baseWhole = static_cast<std::int32_t>(base);
@@ -218,9 +224,6 @@ bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, i
 
 }  // namespace
 
-// A failure is located by its call's file, line and column (call_site.h), and the reports of
-// earlier builds name the calls below by these lines: their numbering is held here.
-#line 145
 CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(verticalScale) {
   // A positive normal scale is scaleSignificand * 2^-scaleShift. From 2^-28 on, a fraction of at
   // least 2^-scaleShift is far more than the 2^-51 relative error of a product below 2^22.
@@ -240,13 +243,15 @@ NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
       return shortWholeSlot(whole);
     }
   }
-  return plainValueGeneral(valueLine.text);
+  return plainValueGeneral(valueLine.text());
 }
 
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
-  // The parsed double is narrowed to single before the floor, so 12.99999999 gives 13.
-  const float value = located::toSingle(Extended::fromDouble(located::parseNumber(valueLine)));
-  return wholeSlot(located::toSingle(floorWhole(Extended::fromSingle(value))));
+  const double parsed = located::parseNumber(valueLine, place("plain value parse"));
+  return wholeSlot(screenColumn(parsed, [](const Extended& x, ScreenStep step) {
+    return step == ScreenStep::ValueNarrowing ? located::toSingle(x, place("plain value narrowing"))
+                                              : located::toSingle(x, place("plain value floor"));
+  }));
 }
 
 NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) const {
@@ -256,20 +261,21 @@ NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) con
       return shortWholeSlot(turned);
     }
   }
-  return verticalValueGeneral(valueLine.text, base);
+  return verticalValueGeneral(valueLine.text(), base);
 }
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {
-  const Extended product =
-      Extended::fromSingle(verticalScale_) * Extended::fromDouble(located::parseNumber(valueLine));
-  const float floored = located::toSingle(floorWhole(product));
-  const Extended turned = Extended::fromSingle(base) - Extended::fromSingle(floored);
-  return wholeSlot(located::toSingle(turned));
+  const double parsed = located::parseNumber(valueLine, place("vertical value parse"));
+  return wholeSlot(screenRow(parsed, base, verticalScale_, [](const Extended& x, ScreenStep step) {
+    return step == ScreenStep::Floor ? located::toSingle(x, place("vertical value floor"))
+                                     : located::toSingle(x, place("vertical value turn"));
+  }));
 }
 
 NumberSlot CoordinateMapper::fillValue(float a, float b, float c) const {
-  const Extended sum = Extended::fromSingle(a) + Extended::fromSingle(b) + Extended::fromSingle(c);
-  return wholeSlot(located::toSingle(floorWhole(sum / Extended::fromInteger(3))));
+  return wholeSlot(fillSeed(a, b, c, [](const Extended& x, ScreenStep) {
+    return located::toSingle(x, place("fill seed"));
+  }));
 }
 
 bool CoordinateMapper::collinear(const NumberSlot& x1, const NumberSlot& y1, const NumberSlot& x2,
@@ -289,16 +295,20 @@ struct LineRoom {
 };
 }  // namespace
 
+PaddedLine CoordinateMapper::inRoom(const char* room, std::size_t size) {
+  return PaddedLine({room, size});
+}
+
 NumberSlot CoordinateMapper::plainValue(std::string_view valueLine) const {
   if (valueLine.size() > LineRoom::kLongest) return plainValueGeneral(valueLine);
   const LineRoom room(valueLine);
-  return plainValue(PaddedLine{{room.bytes, valueLine.size()}});
+  return plainValue(inRoom(room.bytes, valueLine.size()));
 }
 
 NumberSlot CoordinateMapper::verticalValue(std::string_view valueLine, float base) const {
   if (valueLine.size() > LineRoom::kLongest) return verticalValueGeneral(valueLine, base);
   const LineRoom room(valueLine);
-  return verticalValue(PaddedLine{{room.bytes, valueLine.size()}}, base);
+  return verticalValue(inRoom(room.bytes, valueLine.size()), base);
 }
 
 }  // namespace quilmar

@@ -4,24 +4,18 @@
 #include <string_view>
 
 #include "conversion/value_slots.h"
-#include "services/text_file.h"
+#include "dos_rules/screen_mapping.h"
+#include "services/padded_line.h"
 
 namespace quilmar {
 
-// A value line followed by at least kLineSlack bytes that may be read, as every line of
-// TextFile::readLine is: the short roads read it eight bytes at a time.
-struct PaddedLine {
-  std::string_view text;
-};
-
-// Turns value lines of the drawing into the number texts of the statements. Every product, sum,
-// difference and quotient is formed in extended precision and never narrowed before the floor,
-// because the floor lets the last bits of a product decide the text.
+// Turns value lines of the drawing into the number texts of the statements, by the screen
+// mapping of screen_mapping.h.
 class CoordinateMapper {
  public:
   // The row against which vertical values are turned over, for all kinds and for TEXT.
-  static constexpr float kScreenBottom = 199.0f;
-  static constexpr float kTextBaseline = 191.0f;
+  static constexpr float kScreenBottom = quilmar::kScreenBottom;
+  static constexpr float kTextBaseline = quilmar::kTextBaseline;
 
   explicit CoordinateMapper(float verticalScale);
 
@@ -29,7 +23,8 @@ class CoordinateMapper {
   NumberSlot plainValue(PaddedLine valueLine) const;
   // base - floor(verticalScale * value).
   NumberSlot verticalValue(PaddedLine valueLine, float base) const;
-  // The same for a line of any other kind: a short one is copied into room of its own first.
+  // The same for a line of any other kind: a short one is copied into room of its own, padded
+  // with zeros, first.
   NumberSlot plainValue(std::string_view valueLine) const;
   NumberSlot verticalValue(std::string_view valueLine, float base) const;
   // The same two without their fast path for plain decimal lines, for holding the two paths together.
@@ -42,6 +37,9 @@ class CoordinateMapper {
                         const NumberSlot& y2, const NumberSlot& x3, const NumberSlot& y3);
 
  private:
+  // A line copied into `room`, which has kLineSlack bytes after its `size`.
+  static PaddedLine inRoom(const char* room, std::size_t size);
+
   float verticalScale_;
   // The scale as scaleSignificand_ * 2^-scaleShift_ for the fast path; 0, 0 where it has none.
   std::uint64_t scaleSignificand_ = 0;

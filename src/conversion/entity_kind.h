@@ -41,9 +41,9 @@ constexpr std::array<NamedKind, 8> kNamedKinds = [] {
 
 }  // namespace detail
 
-// The entity a line from TextFile::readLine names: one multiply finds the only name it can be,
-// one compare says whether it is that name.
-inline EntityKind entityKindOf(std::string_view line) {
+// The entity a line names: one multiply finds the only name it can be, one compare says whether
+// it is that name.
+inline EntityKind entityKindOf(PaddedLine line) {
   const std::uint64_t key = ShortText::keyOf(line);
   const detail::NamedKind& named = detail::kNamedKinds[detail::nameSlot(key)];
   return named.key == key ? named.kind : EntityKind::None;

@@ -1,19 +1,95 @@
 #include "conversion/entity_reader.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "conversion/pascal_literal.h"
 
 namespace quilmar {
 
-namespace {
-constexpr float kBottom = CoordinateMapper::kScreenBottom;
-}  // namespace
-
-NumberSlot EntityReader::plain(std::source_location at) {
-  return mapper_.plainValue(PaddedLine{nextValue(at)});
+void EntityReader::read(EntityKind kind) {
+  switch (kind) {
+    case EntityKind::Line:
+      return readKind<EntityKind::Line>();
+    case EntityKind::Circle:
+      return readKind<EntityKind::Circle>();
+    case EntityKind::Arc:
+      return readKind<EntityKind::Arc>();
+    case EntityKind::Text:
+      return readKind<EntityKind::Text>();
+    case EntityKind::Solid:
+      return readKind<EntityKind::Solid>();
+    case EntityKind::Point:
+      return readKind<EntityKind::Point>();
+    case EntityKind::None:
+    case EntityKind::End:
+      return;
+  }
 }
 
-NumberSlot EntityReader::vertical(float base, std::source_location at) {
-  return mapper_.verticalValue(PaddedLine{nextValue(at)}, base);
+// One loop per kind, its rows unrolled, so that each row's code, slot and shape are constants
+// there, as they would be in a reader written out by hand.
+template <EntityKind kKind>
+void EntityReader::readKind() {
+  static constexpr const KindReading& reading = readingOf(kKind);
+  constexpr std::size_t kRows = reading.rows.size();
+  const auto take = [this](const ValueRow& row) __attribute__((always_inline)) {
+    const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
+    switch (row.shape) {
+      case ValueShape::Plain:
+        slots_.*row.slot = mapper_.plainValue(value);
+        return;
+      case ValueShape::Vertical:
+        slots_.*row.slot = mapper_.verticalValue(value, row.base);
+        return;
+      case ValueShape::Text:
+        slots_.text = value.text();
+        return;
+    }
+  };
+  for (;;) {
+    // One key for the code line, compared with each row's as a number; at most one matches.
+    const std::uint64_t code =
+        ShortText::keyOf(calls_.readLine(kDrawingChannel, code_, reading.codeRead));
+    bool completed = false;
+    const auto tryRow = [&](const ValueRow& row, bool completing) __attribute__((always_inline)) {
+      if (code != row.code.key()) return false;
+      take(row);
+      completed = completing;
+      return true;
+    };
+    [&]<std::size_t... kRow>(std::index_sequence<kRow...>) __attribute__((always_inline)) {
+      static_cast<void>((tryRow(reading.rows[kRow], kRow + 1 == kRows) || ...));
+    }(std::make_index_sequence<kRows>{});
+    if (completed) break;
+  }
+  emit(reading.statement);
+}
+
+void EntityReader::emit(StatementShape shape) {
+  const ValueSlots& s = slots_;
+  switch (shape) {
+    case StatementShape::Line:
+      emitLine(s.x1, s.y1, s.x2, s.y2);
+      return;
+    case StatementShape::Circle:
+      emitNumbers("  circle(", s.x1.text, ",", s.y1.text, ",", s.radius.text, " );");
+      return;
+    case StatementShape::Arc:
+      // Centre, start angle, end angle, radius: the radius comes first in the drawing, last here.
+      emitNumbers("  arc(", s.x1.text, ",", s.y1.text, ",", s.startAngle.text, ",",
+                  s.endAngle.text, ",", s.radius.text, ");");
+      return;
+    case StatementShape::Text:
+      emitJoined({"  OutTextXY(", s.x1.text, ",", s.y1.text, ",", pascalLiteral(s.text), ");"});
+      return;
+    case StatementShape::Solid:
+      emitSolid();
+      return;
+    case StatementShape::Point:
+      emitNumbers("  PutPixel(", s.x2.text, ",", s.y2.text, ", 15 );");
+      return;
+  }
 }
 
 // The blank before each number comes from its text.
@@ -28,119 +104,18 @@ void EntityReader::emitLine(const NumberSlot& xa, const NumberSlot& ya, const Nu
   emitNumbers("  line(", xa.text, ",", ya.text, ",", xb.text, ",", yb.text, " );");
 }
 
-void EntityReader::readLineEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x1 = plain();
-    } else if (code == kCode20) {
-      slots_.y1 = vertical(kBottom);
-    } else if (code == kCode11) {
-      slots_.x2 = plain();
-    } else if (code == kCode21) {
-      slots_.y2 = vertical(kBottom);
-      break;
-    }
-  }
-  emitLine(slots_.x1, slots_.y1, slots_.x2, slots_.y2);
-}
-
-void EntityReader::readCircleEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x1 = plain();
-    } else if (code == kCode20) {
-      slots_.y1 = vertical(kBottom);
-    } else if (code == kCode40) {
-      slots_.radius = plain();
-      break;
-    }
-  }
-  emitNumbers("  circle(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.radius.text, " );");
-}
-
-void EntityReader::readArcEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x1 = plain();
-    } else if (code == kCode20) {
-      slots_.y1 = vertical(kBottom);
-    } else if (code == kCode40) {
-      slots_.radius = plain();
-    } else if (code == kCode50) {
-      slots_.startAngle = plain();
-    } else if (code == kCode51) {
-      slots_.endAngle = plain();
-      break;
-    }
-  }
-  // Centre, start angle, end angle, radius: the radius comes first in the drawing, last here.
-  emitNumbers("  arc(", slots_.x1.text, ",", slots_.y1.text, ",", slots_.startAngle.text, ",",
-              slots_.endAngle.text, ",", slots_.radius.text, ");");
-}
-
-void EntityReader::readTextEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x1 = plain();
-    } else if (code == kCode20) {
-      slots_.y1 = vertical(CoordinateMapper::kTextBaseline);
-    } else if (code == kCode1) {
-      slots_.text = nextValue();
-      break;
-    }
-  }
-  emitJoined(
-      {"  OutTextXY(", slots_.x1.text, ",", slots_.y1.text, ",", pascalLiteral(slots_.text), ");"});
-}
-
-void EntityReader::readSolidEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x1 = plain();
-    } else if (code == kCode20) {
-      slots_.y1 = vertical(kBottom);
-    } else if (code == kCode11) {
-      slots_.x2 = plain();
-    } else if (code == kCode21) {
-      slots_.y2 = vertical(kBottom);
-    } else if (code == kCode12) {
-      slots_.x3 = plain();
-    } else if (code == kCode22) {
-      slots_.y3 = vertical(kBottom);
-      break;
-    }
-  }
+void EntityReader::emitSolid() {
+  const ValueSlots& s = slots_;
   // The outline is the triangle of the first three corners; the fourth is never read.
-  emitLine(slots_.x1, slots_.y1, slots_.x2, slots_.y2);
-  emitLine(slots_.x2, slots_.y2, slots_.x3, slots_.y3);
-  emitLine(slots_.x3, slots_.y3, slots_.x1, slots_.y1);
+  emitLine(s.x1, s.y1, s.x2, s.y2);
+  emitLine(s.x2, s.y2, s.x3, s.y3);
+  emitLine(s.x3, s.y3, s.x1, s.y1);
   // Seeded at the centroid, which lies inside the triangle; three corners on one line enclose
   // nothing, and a fill there would flood the screen around them.
-  if (CoordinateMapper::collinear(slots_.x1, slots_.y1, slots_.x2, slots_.y2, slots_.x3,
-                                  slots_.y3)) {
-    return;
-  }
-  const NumberSlot fillX = mapper_.fillValue(slots_.x1.whole, slots_.x2.whole, slots_.x3.whole);
-  const NumberSlot fillY = mapper_.fillValue(slots_.y1.whole, slots_.y2.whole, slots_.y3.whole);
+  if (CoordinateMapper::collinear(s.x1, s.y1, s.x2, s.y2, s.x3, s.y3)) return;
+  const NumberSlot fillX = mapper_.fillValue(s.x1.whole, s.x2.whole, s.x3.whole);
+  const NumberSlot fillY = mapper_.fillValue(s.y1.whole, s.y2.whole, s.y3.whole);
   emitNumbers("  FloodFill(", fillX.text, ",", fillY.text, ",15 );");
-}
-
-void EntityReader::readPointEntity() {
-  for (;;) {
-    const std::string_view code = nextCode();
-    if (code == kCode10) {
-      slots_.x2 = plain();
-    } else if (code == kCode20) {
-      slots_.y2 = vertical(kBottom);
-      break;
-    }
-  }
-  emitNumbers("  PutPixel(", slots_.x2.text, ",", slots_.y2.text, ", 15 );");
 }
 
 }  // namespace quilmar

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <initializer_list>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "conversion/coordinate_mapper.h"
 #include "conversion/entity_kind.h"
-#include "conversion/line_key.h"
+#include "conversion/entity_readings.h"
 #include "conversion/number_statement.h"
 #include "conversion/program_writer.h"
 #include "conversion/service_calls.h"
@@ -18,48 +17,29 @@ namespace quilmar {
 // Channel 1, where the drawing is read.
 inline constexpr int kDrawingChannel = 1;
 
-// The group codes the readers look for.
-inline constexpr ShortText kCode1{"  1"};
-inline constexpr ShortText kCode10{" 10"};
-inline constexpr ShortText kCode11{" 11"};
-inline constexpr ShortText kCode12{" 12"};
-inline constexpr ShortText kCode20{" 20"};
-inline constexpr ShortText kCode21{" 21"};
-inline constexpr ShortText kCode22{" 22"};
-inline constexpr ShortText kCode40{" 40"};
-inline constexpr ShortText kCode50{" 50"};
-inline constexpr ShortText kCode51{" 51"};
-
-// Turns one entity of the drawing into its drawing statements. Each reader starts just after the
-// line naming the entity and reads code and value lines until its completing code: it does not
-// stop at code 0 or at the next entity's name, and lines it does not want are dropped.
+// Turns one entity of the drawing into its drawing statements, as its reading in kKindReadings
+// says. The reader starts just after the line naming the entity and reads code and value lines
+// until its completing code: it does not stop at code 0 or at the next entity's name, and lines
+// it does not want are dropped.
 class EntityReader {
  public:
   EntityReader(ServiceCalls& calls, ProgramWriter& writer, const CoordinateMapper& mapper,
                ValueSlots& slots)
       : calls_(calls), writer_(writer), mapper_(mapper), slots_(slots) {}
 
-  void readLineEntity();
-  void readCircleEntity();
-  void readArcEntity();
-  void readTextEntity();
-  void readSolidEntity();
-  void readPointEntity();
+  // One of the six converted kinds (not None or End).
+  void read(EntityKind kind);
 
  private:
-  // Each call site of a reader keeps its own location. A line is a view of the drawing's block,
-  // valid until the next line is read; a code and a value each have a buffer of their own for a
-  // line that has to be put together, reused for the whole run.
-  std::string_view nextCode(std::source_location at = std::source_location::current()) {
-    return calls_.readLine(kDrawingChannel, code_, at);
-  }
-  std::string_view nextValue(std::source_location at = std::source_location::current()) {
-    return calls_.readLine(kDrawingChannel, value_, at);
-  }
-  NumberSlot plain(std::source_location at = std::source_location::current());
-  NumberSlot vertical(float base, std::source_location at = std::source_location::current());
+  // A line is a view of the drawing's block, valid until the next line is read; a code and a
+  // value each have a buffer of their own for a line that has to be put together, reused for
+  // the whole run.
+  template <EntityKind kKind>
+  void readKind();
+  void emit(StatementShape shape);
   void emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                 const NumberSlot& yb);
+  void emitSolid();
   // Statements are plain concatenations: of number texts and pieces in a NumberStatement, and a
   // TEXT's, whose literal has any length, in one reused buffer.
   template <typename... Pieces>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "services/text_file.h"
+#include "services/padded_line.h"
 
 namespace quilmar {
 
@@ -22,17 +22,16 @@ class ShortText {
     }
   }
 
-  // For a line from TextFile::readLine, whose slack lets eight bytes be read at once: its length,
-  // then its first eight bytes masked to the text's length.
-  friend bool operator==(std::string_view line, ShortText text) {
+  // Its length, then its first eight bytes masked to the text's length.
+  friend bool operator==(PaddedLine line, ShortText text) {
     const std::size_t size = text.key_ >> 56;
     const std::uint64_t bytes = text.key_ & ~(std::uint64_t{0xFF} << 56);
     return line.size() == size && (firstBytes(line) & ((std::uint64_t{1} << (8 * size)) - 1)) == bytes;
   }
 
   constexpr std::uint64_t key() const { return key_; }
-  // The key of a line from TextFile::readLine: 0 for a line no short text can be.
-  static std::uint64_t keyOf(std::string_view line) {
+  // The key of a line: 0 for a line no short text can be.
+  static std::uint64_t keyOf(PaddedLine line) {
     const auto size = static_cast<std::uint64_t>(line.size());
     const std::uint64_t bytes = firstBytes(line) & ((std::uint64_t{1} << (8 * (size & 7))) - 1);
     return size - 1 < 7 ? bytes | size << 56 : 0;
@@ -40,8 +39,9 @@ class ShortText {
 
  private:
   // The first eight bytes of a line, the first in the lowest byte whatever the machine.
-  static std::uint64_t firstBytes(std::string_view line) {
-    static_assert(kLineSlack >= 8);
+  static constexpr std::size_t kReach = 8;
+  static_assert(PaddedLine::reaches(kReach));
+  static std::uint64_t firstBytes(PaddedLine line) {
     std::uint64_t word;
     std::memcpy(&word, line.data(), sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -15,11 +16,13 @@ class NumberStatement {
  public:
   template <std::size_t N>
   NumberStatement& operator<<(const char (&piece)[N]) {
+    assert(end_ + (N - 1) <= bytes_ + sizeof bytes_);
     std::memcpy(end_, piece, N - 1);
     end_ += N - 1;
     return *this;
   }
   NumberStatement& operator<<(const SlotText& number) {
+    assert(end_ + SlotText::kRoom <= bytes_ + sizeof bytes_);
     std::memcpy(end_, number.roomBytes(), SlotText::kRoom);
     end_ += number.size();
     return *this;
@@ -27,9 +30,12 @@ class NumberStatement {
   std::string_view text() const { return {bytes_, static_cast<std::size_t>(end_ - bytes_)}; }
 
  private:
-  // The longest statement, an arc, has five number texts of at most 15 bytes and 16 bytes of
-  // pieces; the last copy runs SlotText::kRoom bytes past its text.
-  char bytes_[5 * 15 + 16 + SlotText::kRoom];
+  // The longest statement, an arc, has five number texts and 12 bytes of pieces ("  arc(", four
+  // commas, ");"); every other has fewer numbers and at most 19 bytes of pieces. The last copy
+  // runs SlotText::kRoom bytes past its text.
+  static constexpr std::size_t kMostNumbers = 5;
+  static constexpr std::size_t kMostPieceBytes = 16;
+  char bytes_[kMostNumbers * kLongestNumberText + kMostPieceBytes + SlotText::kRoom];
   char* end_ = bytes_;
 };
 

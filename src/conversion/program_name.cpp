@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 
 namespace quilmar {
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "conversion/places.h"
 #include "conversion/service_calls.h"
 
 namespace quilmar {
@@ -16,11 +17,13 @@ class ProgramWriter {
 
   // A drawing statement: into the program, then shown on the console, once each, in that order.
   void emit(std::string_view statement) {
-    calls_.writeLine(kProgramChannel, statement);
-    calls_.showLine(PrintableText{statement});
+    calls_.writeLine(kProgramChannel, statement, place("statement write"));
+    calls_.showLine(PrintableText{statement}, place("statement echo"));
   }
   // A line of the fixed frame: into the program only.
-  void writeFrame(std::string_view text) { calls_.writeLine(kProgramChannel, text); }
+  void writeFrame(std::string_view text) {
+    calls_.writeLine(kProgramChannel, text, place("frame line write"));
+  }
 
  private:
   ServiceCalls& calls_;

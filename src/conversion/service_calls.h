@@ -1,60 +1,58 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "services/call_site.h"
 #include "services/console.h"
 #include "services/number_text.h"
+#include "services/place.h"
 #include "services/text_file.h"
 
 namespace quilmar {
 
-// The conversion's way to the services. Every call knows where in the conversion it was made
-// (the default argument is the caller's own location) and gives that place to a failure that
-// leaves the service (callFrom), so a new call site needs no bookkeeping.
+// The conversion's way to the services. Every call names its place in the conversion (places.h)
+// and gives it to a failure that leaves the service (callFrom).
 class ServiceCalls {
  public:
-  using Site = std::source_location;
-
   ServiceCalls(TextFile& files, Console& console) : files_(files), console_(console) {}
 
-  void open(std::string_view name, int channel, FileMode mode, Site at = Site::current()) {
+  void open(std::string_view name, int channel, FileMode mode, Place at) {
     callFrom(at, [&] { files_.open(name, channel, mode); });
   }
-  bool atEnd(int channel, Site at = Site::current()) {
+  bool atEnd(int channel, Place at) {
     return callFrom(at, [&] { return files_.atEnd(channel); });
   }
-  // The common line in or out takes the quick road, which cannot fail, outside callFrom.
-  std::string_view readLine(int channel, std::string& pieces, Site at = Site::current()) {
-    if (std::string_view line; files_.readCommonLine(channel, line)) return line;
+  // A line the fast path takes, in or out, cannot fail, so it goes outside callFrom.
+  // Inlined at every place, as the road's hottest call.
+  [[gnu::always_inline]] PaddedLine readLine(int channel, std::string& pieces, Place at) {
+    if (PaddedLine line; files_.readLineFast(channel, line)) return line;
     return callFrom(at, [&] { return files_.readLine(channel, pieces); });
   }
-  void writeLine(int channel, std::string_view text, Site at = Site::current()) {
-    if (files_.writeCommonLine(channel, text)) return;
+  void writeLine(int channel, std::string_view text, Place at) {
+    if (files_.writeLineFast(channel, text)) return;
     callFrom(at, [&] { files_.writeLine(channel, text); });
   }
-  void close(int channel, Site at = Site::current()) {
+  void close(int channel, Place at) {
     callFrom(at, [&] { files_.close(channel); });
   }
 
-  void clearScreen(Site at = Site::current()) {
+  void clearScreen(Place at) {
     callFrom(at, [&] { console_.clearScreen(); });
   }
-  void listFiles(std::string_view pattern, Site at = Site::current()) {
+  void listFiles(std::string_view pattern, Place at) {
     callFrom(at, [&] { console_.listFiles(pattern); });
   }
-  void showText(std::string_view text, Site at = Site::current()) {
+  void showText(std::string_view text, Place at) {
     callFrom(at, [&] { console_.showText(text); });
   }
-  void showLine(std::string_view text, Site at = Site::current()) {
+  void showLine(std::string_view text, Place at) {
     callFrom(at, [&] { console_.showLine(text); });
   }
-  void showLine(PrintableText line, Site at = Site::current()) {
+  void showLine(PrintableText line, Place at) {
     callFrom(at, [&] { console_.showPrintableLine(line); });
   }
-  std::string readItem(std::string_view prompt, Site at = Site::current()) {
+  std::string readItem(std::string_view prompt, Place at) {
     return callFrom(at, [&] { return console_.readItem(prompt); });
   }
 
@@ -66,12 +64,10 @@ class ServiceCalls {
 // The number services, located the same way.
 namespace located {
 
-inline double parseNumber(std::string_view text,
-                          std::source_location at = std::source_location::current()) {
+inline double parseNumber(std::string_view text, Place at) {
   return callFrom(at, [&] { return quilmar::parseNumber(text); });
 }
-inline float toSingle(const Extended& x,
-                      std::source_location at = std::source_location::current()) {
+inline float toSingle(const Extended& x, Place at) {
   return callFrom(at, [&] { return quilmar::toSingle(x); });
 }
 

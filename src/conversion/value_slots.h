@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,22 +10,30 @@
 
 namespace quilmar {
 
-// The number text of a slot. Every number text is short (at most 13 bytes); it is kept in place,
-// with room after it, so that a statement takes it with one copy of a fixed size.
+// The longest number text: a sign, seven digits, a point and an exponent, "-1.234568E+38".
+inline constexpr std::size_t kLongestNumberText = 13;
+
+// The number text of a slot, kept in place with room after it, so that a statement takes it
+// with one copy of a fixed size.
 class SlotText {
  public:
   static constexpr std::size_t kRoom = 16;
+  static_assert(kLongestNumberText < kRoom);
 
   SlotText() = default;
   SlotText(std::string_view text) {  // NOLINT: a text stands for its slot text
-    size_ = static_cast<std::uint8_t>(text.size() < kRoom ? text.size() : kRoom - 1);
+    assert(text.size() <= kLongestNumberText);
+    size_ = static_cast<std::uint8_t>(text.size());
     std::memcpy(bytes_.data(), text.data(), size_);
   }
   SlotText(const char* text) : SlotText(std::string_view(text)) {}  // NOLINT
 
   // The room itself, for writing a text of `size` bytes into it.
   char* room() { return bytes_.data(); }
-  void setSize(std::size_t size) { size_ = static_cast<std::uint8_t>(size); }
+  void setSize(std::size_t size) {
+    assert(size <= kLongestNumberText);
+    size_ = static_cast<std::uint8_t>(size);
+  }
   // kRoom bytes: the text, then bytes of no meaning.
   const char* roomBytes() const { return bytes_.data(); }
 

@@ -1,28 +1,37 @@
 #include "prep/converter_screen.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <unordered_set>
 
+#include "dos_rules/run_failure.h"
+#include "dos_rules/screen_mapping.h"
 #include "prep/geometry.h"
+#include "prep/number_format.h"
 
 namespace quilmar::prep {
 namespace {
 
-// The single nearest to 0.843; the product with a drawing value is formed in extended
-// precision, as the converter forms it.
-constexpr long double kVerticalScale = 0.842999994754791259765625L;
 // The seed must keep this far from every edge, so that the drawn outline cannot cover it.
 constexpr double kSeedMargin = 1.5;
 
+// The value the converter reads: that of the text written for it, not the double held here.
+double writtenValue(const Number& number) {
+  const std::string text = decimalText(number);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 Vec2 pixelOf(const Point2& p) {
-  return {static_cast<double>(pixelColumn(p.x.value)), static_cast<double>(pixelRow(p.y.value))};
+  return {static_cast<double>(pixelColumn(p.x)), static_cast<double>(pixelRow(p.y))};
 }
 
 struct StatementKey {
   std::string operator()(const LineShape& s) const {
-    long long a[4] = {pixelColumn(s.from.x.value), pixelRow(s.from.y.value),
-                      pixelColumn(s.to.x.value), pixelRow(s.to.y.value)};
+    long long a[4] = {pixelColumn(s.from.x), pixelRow(s.from.y),
+                      pixelColumn(s.to.x), pixelRow(s.to.y)};
     if (a[2] < a[0] || (a[2] == a[0] && a[3] < a[1])) {
       std::swap(a[0], a[2]);
       std::swap(a[1], a[3]);
@@ -30,23 +39,23 @@ struct StatementKey {
     return "L" + join(a, 4);
   }
   std::string operator()(const CircleShape& s) const {
-    long long a[3] = {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
-                      pixelColumn(s.radius.value)};
+    long long a[3] = {pixelColumn(s.centre.x), pixelRow(s.centre.y),
+                      pixelColumn(s.radius)};
     return "C" + join(a, 3);
   }
   std::string operator()(const ArcShape& s) const {
-    long long a[5] = {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
-                      pixelColumn(s.radius.value), pixelColumn(s.startDegrees.value),
-                      pixelColumn(s.endDegrees.value)};
+    long long a[5] = {pixelColumn(s.centre.x), pixelRow(s.centre.y),
+                      pixelColumn(s.radius), pixelColumn(s.startDegrees),
+                      pixelColumn(s.endDegrees)};
     return "A" + join(a, 5);
   }
   std::string operator()(const TextShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x.value), pixelRow(s.at.y.value, kTextBaseline)};
+    long long a[2] = {pixelColumn(s.at.x), pixelRow(s.at.y, kTextBaseline)};
     return "T" + join(a, 2) + s.bytes;
   }
   std::string operator()(const SolidShape&) const { return {}; }
   std::string operator()(const PointShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x.value), pixelRow(s.at.y.value)};
+    long long a[2] = {pixelColumn(s.at.x), pixelRow(s.at.y)};
     return "P" + join(a, 2);
   }
   static std::string join(const long long* values, int count) {
@@ -58,12 +67,21 @@ struct StatementKey {
 
 }  // namespace
 
-long long pixelColumn(double x) {
-  return static_cast<long long>(std::floor(static_cast<double>(static_cast<float>(x))));
+long long pixelColumn(const Number& x) {
+  try {
+    return static_cast<long long>(screenColumn(writtenValue(x), PlainNarrowing{}));
+  } catch (const RunFailure&) {
+    return kBeyondScreen;
+  }
 }
 
-long long pixelRow(double y, int base) {
-  return base - static_cast<long long>(std::floor(kVerticalScale * static_cast<long double>(y)));
+long long pixelRow(const Number& y, int base) {
+  try {
+    return static_cast<long long>(
+        screenRow(writtenValue(y), static_cast<float>(base), kVerticalScale, PlainNarrowing{}));
+  } catch (const RunFailure&) {
+    return kBeyondScreen;
+  }
 }
 
 bool fillStaysInside(const SolidShape& solid) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
+#include "prep/drawing.h"
 #include "prep/report.h"
 #include "prep/shapes.h"
 
@@ -17,8 +19,12 @@ inline constexpr std::size_t kMostCompilableStatements = 15000;
 inline constexpr int kScreenBottom = 199;
 inline constexpr int kTextBaseline = 191;
 
-long long pixelColumn(double x);
-long long pixelRow(double y, int base = kScreenBottom);
+// The pixel the converter gives the number as it is written (decimalText), by the converter's own
+// screen mapping (dos_rules/screen_mapping.h); kBeyondScreen where the converter would fail with
+// Overflow.
+inline constexpr long long kBeyondScreen = std::numeric_limits<long long>::min();
+long long pixelColumn(const Number& x);
+long long pixelRow(const Number& y, int base = kScreenBottom);
 
 // The converter outlines the triangle and floods from the centre of its pixel corners; for a
 // triangle a few pixels across that seed lands on or beyond the outline, and the flood covers

@@ -4,6 +4,8 @@
 
 #include "prep/ascii_text.h"
 
+#include "dos_rules/case_lookup.h"
+
 namespace quilmar::prep {
 namespace {
 
@@ -41,10 +43,8 @@ CaseTwins caseTwins(const std::vector<std::string>& folderNames, std::string_vie
   for (const std::string& name : folderNames)
     if (asciiUpperCased(name) == wanted) twins.names.push_back(name);
   std::sort(twins.names.begin(), twins.names.end());
-  if (std::find(twins.names.begin(), twins.names.end(), wanted) != twins.names.end())
-    twins.opened = wanted;
-  else if (!twins.names.empty())
-    twins.opened = twins.names.front();
+  // Typing the base gives the converter the upper-cased name, which it looks up as it does.
+  twins.opened = caseLookup(twins.names, wanted).value_or("");
   return twins;
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 
 namespace quilmar {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 
 namespace quilmar {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 
 namespace quilmar {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 #include "services/file_name.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/short_alias.h"
 
 namespace quilmar {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 #include "services/device_name.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

@@ -3,37 +3,23 @@
 #include <optional>
 #include <vector>
 
-#include "services/ascii_case.h"
+#include "dos_rules/case_lookup.h"
 #include "services/short_alias.h"
 
 namespace quilmar {
 
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
-  }
-  return true;
-}
-
 // The entry of `directory` that `component` names, or nothing.
 std::optional<std::string> findEntry(platform::FileSystem& files, const std::string& directory,
                                      std::string_view component) {
   const auto entries = files.listDirectory(directory.empty() ? "/" : directory);
   if (!entries) return std::nullopt;
-  std::optional<std::string> best;
-  for (const platform::DirectoryEntry& entry : *entries) {
-    if (entry.name == component) return entry.name;
-    if (sameIgnoringCase(entry.name, component) && (!best || entry.name < *best)) {
-      best = entry.name;
-    }
-  }
-  if (best || component.find('~') == std::string_view::npos) return best;
-  // The short alias of a name that a short name cannot hold.
   std::vector<std::string> names;
   for (const platform::DirectoryEntry& entry : *entries) names.push_back(entry.name);
+  std::optional<std::string> found = caseLookup(names, component);
+  if (found || component.find('~') == std::string_view::npos) return found;
+  // The short alias of a name that a short name cannot hold.
   for (const auto& [name, alias] : shortAliases(names)) {
     if (alias == component) return name;
   }

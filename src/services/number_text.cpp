@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "services/ascii_case.h"
+#include "dos_rules/ascii_case.h"
 #include "services/number_text_steps.h"
 #include "services/power_of_ten_table.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/whole_text.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 

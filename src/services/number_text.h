@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/extended.h"
+#include "dos_rules/extended.h"
 
 namespace quilmar {
 

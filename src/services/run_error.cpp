@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

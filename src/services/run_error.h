@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "services/console.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 
 namespace quilmar {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "services/control_bytes.h"
+
 namespace quilmar {
 
 namespace {
@@ -13,7 +15,16 @@ constexpr int kFunctionKeyField = 8;
 // A byte that the byte table shows as a symbol, with no other effect.
 bool isPlainSymbol(unsigned char byte) {
   switch (byte) {
-    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+    case control::kBell:
+    case control::kTab:
+    case control::kLineFeed:
+    case control::kHome:
+    case control::kClearScreen:
+    case control::kCarriageReturn:
+    case control::kCursorRight:
+    case control::kCursorLeft:
+    case control::kCursorUp:
+    case control::kCursorDown:
       return false;
     default:
       return true;
@@ -107,25 +118,25 @@ void Screen::showBytes(std::string_view bytes) {
 
 void Screen::showByte(unsigned char byte) {
   switch (byte) {
-    case 13:
-    case 10:
+    case control::kCarriageReturn:
+    case control::kLineFeed:
       endOfLine();
       return;
-    case 9:
+    case control::kTab:
       do {
         putSymbol(kBlank);
       } while (column_ % kTabWidth != 1);
       return;
-    case 7:
+    case control::kBell:
       bell();
       return;
-    case 11:
+    case control::kHome:
       row_ = column_ = 1;
       return;
-    case 12:
+    case control::kClearScreen:
       clear();
       return;
-    case 28:
+    case control::kCursorRight:
       if (column_ >= columns_) {
         if (row_ < textRows()) {
           ++row_;
@@ -135,7 +146,7 @@ void Screen::showByte(unsigned char byte) {
         ++column_;
       }
       return;
-    case 29:
+    case control::kCursorLeft:
       if (column_ > 1) {
         column_ = std::min(column_ - 1, columns_);
       } else if (row_ > 1) {
@@ -143,10 +154,10 @@ void Screen::showByte(unsigned char byte) {
         column_ = columns_;
       }
       return;
-    case 30:
+    case control::kCursorUp:
       if (row_ > 1) --row_;
       return;
-    case 31:
+    case control::kCursorDown:
       if (row_ < textRows()) ++row_;
       return;
     default:
@@ -156,9 +167,9 @@ void Screen::showByte(unsigned char byte) {
 }
 
 void Screen::showTeletypeByte(unsigned char byte) {
-  if (byte == 13) {
+  if (byte == control::kCarriageReturn) {
     column_ = 1;
-  } else if (byte == 10) {
+  } else if (byte == control::kLineFeed) {
     if (row_ == textRows()) {
       scrollUp();
     } else {

@@ -5,7 +5,7 @@
 
 #include "services/file_listing.h"
 #include "services/item_rule.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/stream_output.h"
 
 namespace quilmar {

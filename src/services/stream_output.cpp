@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "services/control_bytes.h"
+
 namespace quilmar {
 
 namespace {
@@ -11,7 +13,10 @@ constexpr int kTabWidth = 8;
 // The bytes with a rule of their own in showByte.
 constexpr std::array<bool, 256> kOneByOne = [] {
   std::array<bool, 256> table{};
-  for (std::size_t byte : {0u, 9u, 10u, 11u, 12u, 13u}) table[byte] = true;
+  for (unsigned char byte : {static_cast<unsigned char>(0), control::kTab, control::kLineFeed, control::kHome,
+                             control::kClearScreen, control::kCarriageReturn}) {
+    table[byte] = true;
+  }
   return table;
 }();
 }  // namespace
@@ -30,17 +35,17 @@ void StreamOutput::showByte(unsigned char byte) {
   switch (byte) {
     case 0:
       return;
-    case 13:
-    case 10:
+    case control::kCarriageReturn:
+    case control::kLineFeed:
       append("\r\n");
       column_ = 1;
       return;
-    case 9:
+    case control::kTab:
       append("\t");
       column_ += kTabWidth - (column_ - 1) % kTabWidth;
       return;
-    case 11:
-    case 12:
+    case control::kHome:
+    case control::kClearScreen:
       append(std::string_view(reinterpret_cast<const char*>(&byte), 1));
       column_ = 1;
       return;

@@ -16,7 +16,7 @@
 #include "services/file_failure.h"
 #include "services/file_name.h"
 #include "services/name_lookup.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 
@@ -81,7 +81,7 @@ constexpr std::array<bool, 256> kLineBytes = [] {
 }
 
 // Marks the bytes 0 to 13 of a disk file's block that was just read, bit i for byte i: the line
-// bytes 0, 10 and 13 among them, and a few that only send the quick road to the line rules.
+// bytes 0, 10 and 13 among them, and a few that only send the fast path to the line rules.
 // Returns how many of its `count` bytes are data: all of them, or those before a byte 26.
 std::size_t markLineBytes(const char* bytes, std::size_t count,
                           std::array<std::uint64_t, kBlockSize / 64 + 2>& bits) {
@@ -151,7 +151,7 @@ struct TextFile::Impl {
   detail::ChannelBlock& nothingToRead;
   detail::ChannelBlock& noRoom;
 
-  // The channel table and the quick roads change together.
+  // The channel table and the fast paths change together.
   void place(int number, std::unique_ptr<Channel> channel) {
     const auto slot = static_cast<std::size_t>(number);
     const bool diskFile = channel->kind == ChannelKind::DiskFile;
@@ -212,7 +212,7 @@ bool TextFile::Impl::fill(Channel& channel) {
       size = data;
       channel.lastBlock = true;
     }
-    // A 0 after the data: a line end found by the quick road is never taken for 13 10 there.
+    // A 0 after the data: a line end found by the fast path is never taken for 13 10 there.
     channel.block[size] = '\0';
   }
   channel.count = size;
@@ -367,21 +367,16 @@ bool TextFile::atEnd(int channel) {
   return !impl_->fill(open);
 }
 
-std::string TextFile::readLine(int channel) {
-  std::string pieces;
-  return std::string(readLine(channel, pieces));
-}
-
-// Every line the quick road leaves: across blocks, with 0s and 10s, from devices, and the
+// Every line the fast path leaves: across blocks, with 0s and 10s, from devices, and the
 // failures.
-std::string_view TextFile::readLineInPieces(int channel, std::string& pieces) {
+PaddedLine TextFile::readLineGeneral(int channel, std::string& pieces) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Write) raiseFailure(Failure::InputPastEndOfFile);
   if (!impl_->fill(open)) raiseFailure(Failure::InputPastEndOfFile);
   impl_->collectLine(open, pieces);
   const std::size_t size = pieces.size();
   pieces.append(kLineSlack, '\0');
-  return {pieces.data(), size};
+  return PaddedLine({pieces.data(), size});
 }
 
 // Every line by the line rules: in pieces across blocks, with dropped bytes 0 and with 10s.
@@ -416,7 +411,7 @@ void TextFile::Impl::collectLine(Channel& open, std::string& line) {
   }
 }
 
-void TextFile::writeLineInPieces(int channel, std::string_view text) {
+void TextFile::writeLineGeneral(int channel, std::string_view text) {
   Channel& open = impl_->inUse(channel);
   if (open.mode == FileMode::Read) raiseFailure(Failure::BadFileMode);
   // No device of the device-form names is attached to this program.

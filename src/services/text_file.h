@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos_rules/wide_arithmetic.h"
 #include "platform/file_system.h"
-#include "services/wide_arithmetic.h"
+#include "services/padded_line.h"
 
 namespace quilmar {
 
@@ -24,15 +25,11 @@ inline constexpr std::size_t kLongestLine = 32000;
 // byte at a time.
 inline constexpr std::size_t kBlockSize = 512;
 
-// Every line readLine returns is followed by at least this many bytes that may be read; what
-// they hold means nothing.
-inline constexpr std::size_t kLineSlack = 48;
-
 // Channels are numbered 1 to this.
 inline constexpr int kHighestChannel = 255;
 
 namespace detail {
-// A channel's block and where reading or writing stands in it: all that the quick roads of
+// A channel's block and where reading or writing stands in it: all that the fast paths of
 // readLine and writeLine look at.
 struct ChannelBlock {
   std::size_t count = 0;  // valid bytes in the block
@@ -59,30 +56,30 @@ class TextFile {
 
   void open(std::string_view name, int channel, FileMode mode);
   bool atEnd(int channel);
-  std::string readLine(int channel);
-  // The same line without a copy where it lies whole in the block: the view is valid until the
+  // The next line, without a copy where it lies whole in the block: the view is valid until the
   // next operation on the channel. Any other line is put together in `pieces`, whose storage is
   // reused from line to line, and the view is of that. Either way kLineSlack bytes follow it.
-  std::string_view readLine(int channel, std::string& pieces) {
-    if (std::string_view line; readCommonLine(channel, line)) return line;
-    return readLineInPieces(channel, pieces);
+  PaddedLine readLine(int channel, std::string& pieces) {
+    if (PaddedLine line; readLineFast(channel, line)) return line;
+    return readLineGeneral(channel, pieces);
   }
   void writeLine(int channel, std::string_view text) {
-    if (!writeCommonLine(channel, text)) writeLineInPieces(channel, text);
+    if (!writeLineFast(channel, text)) writeLineGeneral(channel, text);
   }
   void close(int channel);
   void closeAll();
 
-  // The quick roads of readLine and writeLine, which never fail: false leaves everything as it
+  // The fast paths of readLine and writeLine, which never fail: false leaves everything as it
   // was, for readLine or writeLine to do the whole work.
-  // The common line of a disk file: bytes above 13, then 13 and 10, all in the block at hand.
+  // The line of a disk file the fast path takes: bytes above 13, then 13 and 10, all in the
+  // block at hand.
   // It is what the line rules make of the same bytes, and it stays where it is.
-  bool readCommonLine(int channel, std::string_view& line) {
+  [[gnu::always_inline]] bool readLineFast(int channel, PaddedLine& line) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = reading_[static_cast<std::size_t>(channel)];
     const std::size_t begin = open->next;
     // The marks of the 64 bytes from `begin`: none past the data, so none at all when the block
-    // is used up; a longer line is left to the pieces.
+    // is used up; a longer line is left to the general path.
     const std::size_t word = begin / 64;
     const UInt128 pair = static_cast<UInt128>(open->lineBytes[word + 1]) << 64 | open->lineBytes[word];
     const auto bits = static_cast<std::uint64_t>(pair >> (begin % 64));
@@ -93,11 +90,12 @@ class TextFile {
     std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);
     if (lineEnd != kLineEndPair) return false;
     open->next = stop + 2;
-    line = {open->block.data() + begin, stop - begin};
+    // The block has kLineSlack bytes beyond its last, which a line ends before.
+    line = PaddedLine({open->block.data() + begin, stop - begin});
     return true;
   }
   // A line with its 13 10 that fits the rest of a disk file's block.
-  bool writeCommonLine(int channel, std::string_view text) {
+  bool writeLineFast(int channel, std::string_view text) {
     if (channel < 0 || channel > kHighestChannel) return false;
     detail::ChannelBlock* const open = writing_[static_cast<std::size_t>(channel)];
     if (text.size() + 2 > kBlockSize - open->count) return false;
@@ -119,11 +117,11 @@ class TextFile {
   static constexpr std::uint16_t kLineEndPair =
       std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
 
-  std::string_view readLineInPieces(int channel, std::string& pieces);
-  void writeLineInPieces(int channel, std::string_view text);
+  PaddedLine readLineGeneral(int channel, std::string& pieces);
+  void writeLineGeneral(int channel, std::string_view text);
 
-  // The disk files open for reading and for writing, by channel: the quick roads' blocks. Kept
-  // by Impl as channels open and close. Every other channel has a block that the quick roads
+  // The disk files open for reading and for writing, by channel: the fast paths' blocks. Kept
+  // by Impl as channels open and close. Every other channel has a block that the fast paths
   // never take: nothing to read, no room to write.
   detail::ChannelBlock nothingToRead_;
   detail::ChannelBlock noRoom_{.count = kBlockSize};

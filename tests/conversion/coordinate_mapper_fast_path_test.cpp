@@ -1,5 +1,5 @@
 // The fast path of plainValue and verticalValue for plain decimal lines against the general path:
-// the same text, the same single bit for bit, and the same failure at the same call site.
+// the same text, the same single bit for bit, and the same failure at the same place.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,8 +12,9 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/coordinate_mapper.h"
-#include "services/run_failure.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/run_failure.h"
+#include "dos_rules/wide_arithmetic.h"
+#include "support/padded_text.h"
 #include "support/random.h"
 
 namespace quilmar {
@@ -158,14 +159,20 @@ TEST(CoordinateMapperFastPath, PlainAndVerticalValuesMatchTheGeneralPath) {
                          -4194304.0f, 4194303.0f, 1e9f};
   for (float scale : scales) {
     const CoordinateMapper mapper(scale);
+    // Each line followed by slack of one of the hostile bytes in turn: a fast path that let
+    // the bytes past the line's end count would read a digit, a point, a CR or a sign there.
+    std::size_t turn = 0;
     for (const std::string& line : valueLines(scale)) {
-      ASSERT_EQ(outcomeOf([&] { return mapper.plainValue(line); }),
+      const char pad = kHostilePads[turn++ % std::size(kHostilePads)];
+      const PaddedText padded(line, pad);
+      ASSERT_EQ(outcomeOf([&] { return mapper.plainValue(padded.line()); }),
                 outcomeOf([&] { return mapper.plainValueGeneral(line); }))
-          << "plain " << line;
+          << "plain " << line << " padded with " << int{pad};
       for (float base : bases) {
-        ASSERT_EQ(outcomeOf([&] { return mapper.verticalValue(line, base); }),
+        ASSERT_EQ(outcomeOf([&] { return mapper.verticalValue(padded.line(), base); }),
                   outcomeOf([&] { return mapper.verticalValueGeneral(line, base); }))
-            << "vertical " << line << " scale " << scale << " base " << base;
+            << "vertical " << line << " scale " << scale << " base " << base << " padded with "
+            << int{pad};
       }
     }
   }

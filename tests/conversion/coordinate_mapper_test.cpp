@@ -5,7 +5,7 @@
 #include <string>
 
 #include "conversion/conversion_run.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/failure_of.h"
 
 namespace quilmar {

@@ -1,6 +1,5 @@
-// The offsets of the reports, pinned. An offset is a digest of the failing call's file, line and
-// column, so these fail when a call of the conversion moves (a line added above it in its file,
-// a file renamed): old reports and new ones must keep naming the same place.
+// The offsets of the reports, pinned: those release 1.0 printed, which reports of old drawings
+// keep naming, on every compiler.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,11 +20,7 @@ struct Case {
   std::string typed;
   std::function<void(FakeFileSystem&)> faults;
   const char* message;
-  // The column of a call differs between the compilers, and so do the offsets.
-  struct {
-    const char* gcc;
-    const char* clang;
-  } offset;
+  const char* offset;
 };
 
 std::string entities(const Lines& lines) {
@@ -45,40 +40,40 @@ std::string manyPoints(int count) {
 TEST(FailureAddress, EachKnownFailureKeepsItsOffset) {
   auto none = [](FakeFileSystem&) {};
   const Case cases[] = {
-      {"no such drawing", "", "PLAN\r", none, "File not found", {"3C6C", "2E60"}},
+      {"no such drawing", "", "PLAN\r", none, "File not found", "3C6C"},
       {"cut before an entity's name", entities({"  0"}), "PLAN\r", none, "Input past end of file",
-       {"42D4", "466C"}},
+       "42D4"},
       {"cut before a code of LINE", entities({"  0", "LINE", " 10", "1", " 20"}), "PLAN\r", none,
-       "Input past end of file", {"2B1E", "A4F4"}},
+       "Input past end of file", "2B1E"},
       {"cut before a value of LINE", entities({"  0", "LINE", " 10", "1", " 20", "2", " 11"}),
-       "PLAN\r", none, "Input past end of file", {"CAE0", "1C18"}},
+       "PLAN\r", none, "Input past end of file", "CAE0"},
       {"cut in a CIRCLE", entities({"  0", "CIRCLE", " 10", "5"}), "PLAN\r", none,
-       "Input past end of file", {"FEB4", "44DE"}},
+       "Input past end of file", "FEB4"},
       {"cut in an ARC", entities({"  0", "ARC", " 40", "5"}), "PLAN\r", none,
-       "Input past end of file", {"4714", "DA3A"}},
+       "Input past end of file", "4714"},
       {"cut in a TEXT", entities({"  0", "TEXT", "  1"}), "PLAN\r", none,
-       "Input past end of file", {"EDE1", "14F4"}},
+       "Input past end of file", "EDE1"},
       {"cut in a SOLID", entities({"  0", "SOLID", " 22"}), "PLAN\r", none,
-       "Input past end of file", {"CC68", "4B42"}},
+       "Input past end of file", "CC68"},
       {"cut in a POINT", entities({"  0", "POINT", " 10", "5"}), "PLAN\r", none,
-       "Input past end of file", {"BA95", "3EBF"}},
+       "Input past end of file", "BA95"},
       {"plain value beyond a single", entities({"  0", "LINE", " 10", "1E40"}), "PLAN\r", none,
-       "Overflow", {"63B2", "B19C"}},
+       "Overflow", "63B2"},
       {"vertical value beyond a single", entities({"  0", "LINE", " 20", "1E40"}), "PLAN\r", none,
-       "Overflow", {"6DEE", "2D52"}},
+       "Overflow", "6DEE"},
       {"integer value out of range", entities({"  0", "LINE", " 10", "40000%"}), "PLAN\r", none,
-       "Type mismatch", {"C432", "B613"}},
+       "Type mismatch", "C432"},
       {"disk full at the close", manyPoints(1), "PLAN\r",
        [](FakeFileSystem& files) { files.failWrite(1, platform::Fault::StorageFull); }, "Disk full",
-       {"5780", "DD3B"}},
+       "5780"},
       {"disk full in a statement", manyPoints(400), "PLAN\r",
        [](FakeFileSystem& files) { files.failWrite(1, platform::Fault::StorageFull); }, "Disk full",
-       {"AD30", "5D45"}},
+       "AD30"},
       {"program file cannot be made", manyPoints(1), "PLAN\r",
        [](FakeFileSystem& files) {
          files.failCreate("/WORK/PLAN.PAS", platform::Fault::AccessDenied);
        },
-       "Path/File access error", {"963B", "56FA"}},
+       "Path/File access error", "963B"},
   };
   for (const Case& c : cases) {
     InProcessRun run(InProcessRun::redirected(c.typed));
@@ -88,11 +83,7 @@ TEST(FailureAddress, EachKnownFailureKeepsItsOffset) {
     const auto report = lastReportLine(run.output());
     ASSERT_TRUE(report) << c.what << ": " << run.output();
     EXPECT_EQ(report->message, c.message) << c.what;
-#if defined(__clang__)
-    EXPECT_EQ(report->offset, c.offset.clang) << c.what;
-#else
-    EXPECT_EQ(report->offset, c.offset.gcc) << c.what;
-#endif
+    EXPECT_EQ(report->offset, c.offset) << c.what;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/text_file.h"
+#include "support/padded_text.h"
 
 namespace quilmar {
 namespace {
@@ -33,11 +33,13 @@ TEST(ShortText, ComparesAsTheBytesDo) {
     }
   }
   for (const std::string& line : lines) {
-    // As TextFile::readLine gives it: kLineSlack bytes of no meaning after the line.
-    const std::string padded = line + std::string(kLineSlack, 'E');
-    const std::string_view view(padded.data(), line.size());
-    for (std::size_t k = 0; k < std::size(kTexts); ++k) {
-      EXPECT_EQ(view == kKeys[k], view == kTexts[k]) << "'" << line << "' and '" << kTexts[k] << "'";
+    // As the line reader gives it: kLineSlack bytes of no meaning after the line.
+    for (char pad : {'E', '9', '\r', ' ', '\0'}) {
+      const PaddedText padded(line, pad);
+      for (std::size_t k = 0; k < std::size(kTexts); ++k) {
+        EXPECT_EQ(padded.line() == kKeys[k], line == kTexts[k])
+            << "'" << line << "' and '" << kTexts[k] << "', padded with " << int{pad};
+      }
     }
   }
 }
@@ -61,12 +63,14 @@ TEST(EntityKind, IsTheNameTheLineHas) {
   }
   for (int n = 0; n < 1 << 12; ++n) lines.push_back(std::to_string(n));
   for (const std::string& line : lines) {
-    const std::string padded = line + std::string(kLineSlack, '\0');
     EntityKind byBytes = EntityKind::None;
     for (const auto& [name, kind] : kNames) {
       if (line == name) byBytes = kind;
     }
-    EXPECT_EQ(entityKindOf(std::string_view(padded.data(), line.size())), byBytes) << "'" << line << "'";
+    for (char pad : {'\0', 'E', 'F', '9'}) {
+      EXPECT_EQ(entityKindOf(PaddedText(line, pad).line()), byBytes)
+          << "'" << line << "' padded with " << int{pad};
+    }
   }
 }
 

@@ -19,9 +19,10 @@
 #include <tuple>
 
 #include "platform/errno_fault.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/failure_of.h"
+#include "support/whole_line.h"
 
 namespace quilmar::platform {
 namespace {
@@ -109,7 +110,7 @@ class PosixFileSystemTest : public ::testing::Test {
   std::vector<std::string> readAll(const std::string& name) {
     text.open(name, 1, FileMode::Read);
     std::vector<std::string> lines;
-    while (!text.atEnd(1)) lines.push_back(text.readLine(1));
+    while (!text.atEnd(1)) lines.push_back(readWholeLine(text, 1));
     text.close(1);
     return lines;
   }
@@ -352,7 +353,7 @@ TEST_F(PosixFileSystemTest, LinkToDevZeroEndsWithOutOfStringSpace) {
   fs::create_symlink("/dev/zero", "ZERO.DXF");
   text.open("zero.dxf", 1, FileMode::Read);
   EXPECT_FALSE(text.atEnd(1));
-  EXPECT_EQ(failureOf([&] { text.readLine(1); }), 14);
+  EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 14);
   text.close(1);
 }
 
@@ -379,9 +380,9 @@ TEST_F(PosixFileSystemTest, FifoIsReadByteByByteAndKeepsByte26) {
       "B\r\nC\r\n";
   ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   text.open("pipe.dxf", 1, FileMode::Read);
-  EXPECT_EQ(text.readLine(1), "A");
-  EXPECT_EQ(text.readLine(1), "\x1a" "B");
-  EXPECT_EQ(text.readLine(1), "C");
+  EXPECT_EQ(readWholeLine(text, 1), "A");
+  EXPECT_EQ(readWholeLine(text, 1), "\x1a" "B");
+  EXPECT_EQ(readWholeLine(text, 1), "C");
   ::close(writer);
   EXPECT_TRUE(text.atEnd(1));
   text.close(1);

@@ -192,7 +192,13 @@ TEST_F(PseudoTerminal, ABatchGoesOutWhenFullOrSoonOrAtOnce) {
     terminal->putCells(3, 1, row);
     expected += "\x1b[3;1H" + row;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Until the full batch has arrived, which it does without a flush.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (bool arrived = false; !arrived && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::lock_guard<std::mutex> lock(sentLock_);
+    arrived = sent.size() >= 16u * 1024u;
+  }
   {
     const std::lock_guard<std::mutex> lock(sentLock_);
     EXPECT_GE(sent.size(), 16u * 1024u);

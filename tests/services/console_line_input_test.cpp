@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/scripted_console.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/scripted_console.h"
 

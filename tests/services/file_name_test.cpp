@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 namespace {

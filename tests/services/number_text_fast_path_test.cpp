@@ -10,7 +10,7 @@
 
 #include "services/number_text.h"
 #include "services/number_text_steps.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/random.h"
 
 namespace quilmar {
@@ -93,8 +93,8 @@ TEST(FormatSingleFastPath, OtherValuesTakeTheGeneralPath) {
   }
 }
 
-// Every whole value below 10^7, both signs (some seconds).
-TEST(FormatSingleFastPath, DISABLED_EveryWholeValueBelowTenToTheSeven) {
+// Every whole value below 10^7, both signs (about 2 s).
+TEST(FormatSingleFastPath, EveryWholeValueBelowTenToTheSeven) {
   for (std::int32_t v = 1; v < 10'000'000; ++v) {
     expectSameText(static_cast<float>(v));
     expectSameText(-static_cast<float>(v));

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "services/number_text_steps.h"
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/failure_of.h"
 
 namespace quilmar {

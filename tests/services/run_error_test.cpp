@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "services/text_file.h"
 #include "support/fake_file_system.h"
+#include "support/placed_failure.h"
 
 namespace quilmar {
 namespace {
@@ -91,13 +92,13 @@ TEST(RunError, EachEndWithTheConsoleCallsItMakes) {
         case Job::Normal:
           return;
         case Job::Failure:
-          throw RunFailure(FailureKind::Numbered, 53, kWhere);
+          throw PlacedFailure::make(FailureKind::Numbered, 53, kWhere);
         case Job::Break:
-          throw RunFailure(FailureKind::Break, 0, kWhere);
+          throw PlacedFailure::make(FailureKind::Break, 0, kWhere);
         case Job::FailureThenFailingClose:
           text.open("PLAN.PAS", 2, FileMode::Write);
           text.writeLine(2, "program PLAN;");
-          throw RunFailure(FailureKind::Numbered, 53, kWhere);
+          throw PlacedFailure::make(FailureKind::Numbered, 53, kWhere);
       }
     });
     EXPECT_EQ(status, 0);

@@ -1,12 +1,11 @@
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
-#include <source_location>
-#include <vector>
 
 #include "services/call_site.h"
+#include "services/place.h"
 
 namespace quilmar {
 namespace {
@@ -27,58 +26,52 @@ TEST(MessageStore, UnknownNumbersAreUnprintable) {
   }
 }
 
-TEST(CallSite, FailureLeavingAServiceTakesTheCallersSite) {
-  const auto site = std::source_location::current();
+constexpr Place kInner{"inner place", 0x1234};
+constexpr Place kOuter{"outer place", 0xBEEF};
+
+TEST(CallSite, FailureLeavingAServiceTakesTheCallersPlace) {
   try {
-    callFrom(site, [] { raiseFailure(Failure::InputPastEndOfFile); });
+    callFrom(kInner, [] { raiseFailure(Failure::InputPastEndOfFile); });
     FAIL() << "raiseFailure returned";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Numbered);
     EXPECT_EQ(failure.number(), 62);
     EXPECT_TRUE(failure.hasSite());
-    EXPECT_EQ(failure.location().offset, callSiteOffset(site));
+    EXPECT_EQ(failure.location().offset, kInner.offset);
   }
 }
 
-TEST(CallSite, FailureKeepsTheFirstSiteItLeavesThrough) {
-  const auto inner = std::source_location::current();
-  const auto outer = std::source_location::current();
+TEST(CallSite, FailureKeepsTheFirstPlaceItLeavesThrough) {
   try {
-    callFrom(outer, [&] { callFrom(inner, [] { raiseBreak(); }); });
+    callFrom(kOuter, [&] { callFrom(kInner, [] { raiseBreak(); }); });
     FAIL() << "raiseBreak returned";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.kind(), FailureKind::Break);
-    EXPECT_EQ(failure.location().offset, callSiteOffset(inner));
+    EXPECT_EQ(failure.location().offset, kInner.offset);
   }
 }
 
 TEST(CallSite, RunningOutOfMemoryInAServiceIsALocatedFailure) {
-  const auto site = std::source_location::current();
   try {
-    callFrom(site, []() -> int { throw std::bad_alloc(); });
+    callFrom(kInner, []() -> int { throw std::bad_alloc(); });
     FAIL() << "callFrom returned";
   } catch (const RunFailure& failure) {
     EXPECT_TRUE(failure.is(Failure::OutOfMemory));
-    EXPECT_EQ(failure.location().offset, callSiteOffset(site));
+    EXPECT_EQ(failure.location().offset, kInner.offset);
   }
 }
 
 TEST(CallSite, ACallThatDoesNotFailGivesItsResult) {
-  EXPECT_EQ(callFrom(std::source_location::current(), [] { return 42; }), 42);
+  EXPECT_EQ(callFrom(kInner, [] { return 42; }), 42);
 }
 
-TEST(CallSite, DistinctPlacesHaveDistinctOffsets) {
-  const auto a = std::source_location::current();
-  const auto b = std::source_location::current();
-  const auto c = std::source_location::current(); const auto d = std::source_location::current();
-  EXPECT_NE(callSiteOffset(a), callSiteOffset(b));
-  EXPECT_NE(callSiteOffset(c), callSiteOffset(d));
-}
-
-TEST(CallSite, APlaceHasOneOffsetHoweverOftenItIsReached) {
-  std::vector<std::uint16_t> offsets;
-  for (int pass = 0; pass < 3; ++pass) offsets.push_back(callSiteOffset(std::source_location::current()));
-  EXPECT_EQ(offsets, std::vector<std::uint16_t>(3, offsets.front()));
+TEST(CallSite, AFailureOutsideEveryPlaceHasOffsetZero) {
+  try {
+    raiseFailure(Failure::Overflow);
+  } catch (const RunFailure& failure) {
+    EXPECT_FALSE(failure.hasSite());
+    EXPECT_EQ(failure.location().offset, kNoPlaceOffset);
+  }
 }
 
 }  // namespace

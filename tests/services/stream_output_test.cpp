@@ -39,7 +39,7 @@ TEST(StreamOutput, ShowBytesIsShowByteForEveryByte) {
 }
 
 TEST(StreamOutput, APrintableLineIsFittedTextAndALineEnd) {
-  // The quick road from column 1 against showFitted and a 13, from every column a mixture of
+  // The fast path from column 1 against showFitted and a 13, from every column a mixture of
   // texts and lines brings about, for texts of every length around the screen's width.
   constexpr int kColumns = 80;
   Random random(99);

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
 #include "support/failure_of.h"
 #include "support/random.h"
+#include "support/whole_line.h"
 
 namespace quilmar {
 namespace {
@@ -26,8 +27,8 @@ class TextFileTest : public ::testing::Test {
   std::vector<std::string> readAll(const std::string& name) {
     text.open(name, 1, FileMode::Read);
     std::vector<std::string> lines;
-    while (!text.atEnd(1)) lines.push_back(text.readLine(1));
-    EXPECT_EQ(failureOf([&] { text.readLine(1); }), 62);
+    while (!text.atEnd(1)) lines.push_back(readWholeLine(text, 1));
+    EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 62);
     text.close(1);
     return lines;
   }
@@ -144,9 +145,9 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
     std::string reused(40, '#');
     while (!text.atEnd(1)) {
       if (lines.size() % 2 == 0) {
-        lines.push_back(text.readLine(1));
+        lines.push_back(readWholeLine(text, 1));
       } else {
-        lines.emplace_back(text.readLine(1, reused));
+        lines.emplace_back(text.readLine(1, reused).text());
       }
     }
     text.close(1);
@@ -155,9 +156,9 @@ TEST_F(TextFileTest, RandomFilesSplitAsTheLineRulesSay) {
 }
 
 TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
-  // Lines of the quick road (whole in a block) and of the pieces (across blocks, longer than the
-  // quick road looks, with 10s and 0s): the kLineSlack bytes after each may be read, and reading
-  // them changes nothing. The sanitizer build catches a line without them.
+  // Lines of the fast path (whole in a block) and of the general path (across blocks, longer
+  // than the fast path looks, with 10s and 0s): the kLineSlack bytes after each may be read, and
+  // reading them changes nothing. The sanitizer build catches a line without them.
   std::string bytes;
   for (int k = 0; k < 700; ++k) {
     bytes += std::string(static_cast<std::size_t>(k % 97), 'x');
@@ -170,7 +171,7 @@ TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
   std::vector<std::string> lines;
   volatile unsigned char sink = 0;
   while (!text.atEnd(1)) {
-    const std::string_view line = text.readLine(1, pieces);
+    const std::string_view line = text.readLine(1, pieces).text();
     for (std::size_t i = 0; i < kLineSlack; ++i) sink = static_cast<unsigned char>(line.data()[line.size() + i]);
     lines.emplace_back(line);
   }
@@ -180,7 +181,7 @@ TEST_F(TextFileTest, EveryLineIsFollowedByItsSlack) {
 }
 
 TEST_F(TextFileTest, QuickLinesOutAreTheLinesInBlocks) {
-  // Lines of every length up to beyond a block, written through the quick road where they fit
+  // Lines of every length up to beyond a block, written through the fast path where they fit
   // the block at hand and in pieces where not: the file holds each with its 13 10.
   std::vector<std::string> lines;
   std::string expected;
@@ -198,8 +199,8 @@ TEST_F(TextFileTest, EmptyFileEndsAtOnce) {
   files.addFile("/WORK/PLAN.DXF", "");
   text.open("plan.dxf", 1, FileMode::Read);
   EXPECT_TRUE(text.atEnd(1));
-  EXPECT_EQ(failureOf([&] { text.readLine(1); }), 62);
-  EXPECT_EQ(failureOf([&] { text.readLine(1); }), 62);
+  EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 62);
+  EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 62);
   // The end is met once: the system is not asked again.
   EXPECT_EQ(files.readCalls(), 1u);
 }
@@ -247,7 +248,7 @@ TEST_F(TextFileTest, LongestLine) {
   for (const Case& c : tooLong) {
     files.addFile(c.name, c.bytes);
     text.open(c.name, 1, FileMode::Read);
-    EXPECT_EQ(failureOf([&] { text.readLine(1); }), 14) << c.name;
+    EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 14) << c.name;
     text.close(1);
   }
 }
@@ -257,7 +258,7 @@ TEST_F(TextFileTest, EndlessInputEndsWithOutOfStringSpace) {
     files.addEndlessFile("/WORK/ZERO.DXF", '\0', device);
     text.open("ZERO.DXF", 1, FileMode::Read);
     EXPECT_FALSE(text.atEnd(1));
-    EXPECT_EQ(failureOf([&] { text.readLine(1); }), 14) << device;
+    EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 14) << device;
     text.close(1);
   }
 }
@@ -330,7 +331,7 @@ TEST_F(TextFileTest, LinesWrittenBeforeAFailureAreInTheFile) {
   text.open("PLAN.PAS", 2, FileMode::Write);
   text.writeLine(2, "program PLAN;");
   int number = 0;
-  while (number == 0) number = failureOf([&] { text.writeLine(2, text.readLine(1)); });
+  while (number == 0) number = failureOf([&] { text.writeLine(2, readWholeLine(text, 1)); });
   EXPECT_EQ(number, 62);
   text.closeAll();
   EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), "program PLAN;\r\n0\r\nSECTION\r\n");
@@ -400,14 +401,14 @@ TEST_F(TextFileTest, OperationsOnTheWrongChannel) {
   text.open("PLAN.PAS", 2, FileMode::Write);
   const std::pair<std::function<void()>, int> cases[] = {
       {[&] { text.atEnd(3); }, 52},          {[&] { text.atEnd(0); }, 52},
-      {[&] { text.atEnd(2); }, 54},          {[&] { text.readLine(3); }, 52},
-      {[&] { text.readLine(256); }, 52},     {[&] { text.readLine(2); }, 62},
+      {[&] { text.atEnd(2); }, 54},          {[&] { readWholeLine(text, 3); }, 52},
+      {[&] { readWholeLine(text, 256); }, 52},     {[&] { readWholeLine(text, 2); }, 62},
       {[&] { text.writeLine(3, "x"); }, 52}, {[&] { text.writeLine(-5, "x"); }, 52},
       {[&] { text.writeLine(1, "x"); }, 54}, {[&] { text.close(3); }, 0},
       {[&] { text.close(0); }, 0},           {[&] { text.close(1000); }, 0},
   };
   for (const auto& [call, number] : cases) EXPECT_EQ(failureOf(call), number);
-  EXPECT_EQ(text.readLine(1), "A");
+  EXPECT_EQ(readWholeLine(text, 1), "A");
   text.closeAll();
   text.close(1);
   EXPECT_EQ(files.openHandles(), 0u);
@@ -452,7 +453,7 @@ TEST_F(TextFileTest, DeviceNames) {
   text.open("KYBD:.DXF", 1, FileMode::Read);
   EXPECT_EQ(failureOf([&] { text.open("KYBD:.PAS", 2, FileMode::Write); }), 54);
   EXPECT_TRUE(text.atEnd(1));
-  EXPECT_EQ(failureOf([&] { text.readLine(1); }), 62);
+  EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 62);
   text.open("SCRN:", 2, FileMode::Write);
   EXPECT_EQ(failureOf([&] { text.writeLine(2, "x"); }), 57);
   text.closeAll();
@@ -537,7 +538,7 @@ TEST_F(TextFileTest, ReadFailuresKeepTheChannel) {
   // A failing second block, in the middle of a line.
   text.open("PLAN.DXF", 1, FileMode::Read);
   files.failRead(static_cast<int>(files.readCalls()) + 2, Fault::DeviceIo);
-  EXPECT_EQ(failureOf([&] { text.readLine(1); }), 57);
+  EXPECT_EQ(failureOf([&] { readWholeLine(text, 1); }), 57);
   text.close(1);
 }
 

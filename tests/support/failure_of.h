@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

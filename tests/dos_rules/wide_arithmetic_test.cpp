@@ -1,4 +1,4 @@
-#include "services/wide_arithmetic.h"
+#include "dos_rules/wide_arithmetic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/extended.h"
+#include "dos_rules/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 #include "support/failure_of.h"
 
 namespace quilmar {

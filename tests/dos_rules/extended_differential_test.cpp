@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "services/extended.h"
-#include "services/run_failure.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/extended.h"
+#include "dos_rules/run_failure.h"
+#include "dos_rules/wide_arithmetic.h"
 #include "support/random.h"
 
 namespace quilmar {

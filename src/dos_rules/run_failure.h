@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace quilmar {
 
-// Where in the conversion's own code the failing service was invoked. `offset` is fixed per call
-// site and the same in every run; `area` is a number of this run's code area.
+// Where in the conversion's own code the failing service was invoked. `offset` is that of the
+// place (place.h), the same in every run; `area` is a number of this run's code area.
 struct Location {
   std::uint16_t area = 0;
   std::uint16_t offset = 0;
@@ -52,9 +51,6 @@ enum class FailureKind { Numbered, Break };
 class RunFailure {
  public:
   RunFailure(FailureKind kind, std::uint8_t number) : kind_(kind), number_(number) {}
-  // A failure that has its place already.
-  RunFailure(FailureKind kind, std::uint8_t number, Location location)
-      : kind_(kind), number_(number), location_(location), hasSite_(true) {}
 
   FailureKind kind() const { return kind_; }
   std::uint8_t number() const { return number_; }
@@ -65,10 +61,12 @@ class RunFailure {
   // it has left through none).
   Location location() const;
   bool hasSite() const { return hasSite_; }
-  // Gives the failure the call site `site`, unless it has one already.
-  void locateAt(const std::source_location& site);
+  // Gives the failure the place of offset `offset`, unless it has one already.
+  void locateAt(std::uint16_t offset);
 
  private:
+  friend struct PlacedFailure;  // tests make failures with a whole location (tests/support)
+
   FailureKind kind_;
   std::uint8_t number_;
   Location location_;

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <utility>
 
-#include "services/run_failure.h"
+#include "dos_rules/run_failure.h"
 
 namespace quilmar {
 

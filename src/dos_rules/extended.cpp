@@ -1,11 +1,11 @@
-#include "services/extended.h"
+#include "dos_rules/extended.h"
 
 #include <bit>
 #include <cstdint>
 #include <utility>
 
-#include "services/run_failure.h"
-#include "services/wide_arithmetic.h"
+#include "dos_rules/run_failure.h"
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 
