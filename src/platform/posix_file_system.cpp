@@ -11,6 +11,7 @@
 
 #include "platform/errno_fault.h"
 #include "platform/retry_on_interrupt.h"
+#include "platform/terminal_output.h"
 
 namespace quilmar::platform {
 
@@ -77,6 +78,8 @@ bool PosixFileSystem::isCharacterDevice(Handle handle) {
 }
 
 TransferResult PosixFileSystem::read(Handle handle, char* into, std::size_t count) {
+  // A read may wait long (a pipe, a FIFO): the terminal is not left behind meanwhile.
+  TerminalOutput::beforeBlockRead(handle);
   const ssize_t n = retryOnInterrupt([&] { return ::read(handle, into, count); });
   if (n < 0) return {0, faultFromErrno(errno)};
   return {static_cast<std::size_t>(n), Fault::None};

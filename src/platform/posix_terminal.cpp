@@ -29,6 +29,7 @@ void appendNumber(TerminalOutput& out, int value) { out.append(DecimalText(value
 // The user's modes are given back even past a passing failure.
 constexpr int kModeAttempts = 3;
 
+
 bool getModes(int fd, termios& modes) {
   return retryOnInterrupt([&] { return ::tcgetattr(fd, &modes); }) == 0;
 }
@@ -85,7 +86,8 @@ void PosixTerminal::begin() {
   // Keys typed in line mode would wait for Enter and arrive changed: a keyboard that cannot be
   // put in the program's mode has failed.
   bool keyboardFailed = inputFd_ >= 0;
-  if (getModes(control, modes)) {
+  const bool modesRead = getModes(control, modes);
+  if (modesRead) {
     savedModes_ = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
@@ -96,22 +98,23 @@ void PosixTerminal::begin() {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-
-    TerminalSignals::install(control, outputFd_, savedModes_, modes, size_.rows);
-    modesTaken_ = true;
+  }
+  // From here on every end and every handled signal goes through the one hand-back.
+  TerminalSignals::install(modesRead ? control : -1, savedModes_, modes, size_.rows);
+  contentBottom_ = 0;
+  if (modesRead) {
     // TCSANOW keeps the keys typed before the program started. The normal mode made their
     // Enter an LF: it is taken back when they are read.
     if (!setModes(control, modes)) {
       setModes(control, savedModes_, kModeAttempts);
-      TerminalSignals::uninstall();
-      modesTaken_ = false;
+      TerminalSignals::forgetModes();
     } else {
       keyboardFailed = false;
-    }
-    int waiting = 0;
-    if (modesTaken_ && (savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
-        ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
-      typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
+      int waiting = 0;
+      if ((savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
+          ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
+        typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
+      }
     }
   }
   if (keyboardFailed) inputClosed_ = inputFailed_ = true;
@@ -128,25 +131,23 @@ void PosixTerminal::begin() {
 void PosixTerminal::end(int row, int column) noexcept {
   if (!begun_) return;
   begun_ = false;
-  try {
-    if (outputFd_ >= 0) {
-      output_.append("\x1b[r");
-      row_ = column_ = 0;
-      moveTo(row, column);
-      output_.append("\x1b[0 q\x1b[?25h");
-      flush();
-    }
-  } catch (...) {
-    // Out of memory for a few bytes: the signal form below still gives the modes back.
-  }
-  if (modesTaken_) {
-    modesTaken_ = false;
-    setModes(inputFd_ >= 0 ? inputFd_ : outputFd_, savedModes_, kModeAttempts);
-    TerminalSignals::uninstall();
-  }
+  TerminalSignals::handBack(row, column);
+  row_ = column_ = 0;
+  cursorVisible_ = true;
+  shape_ = CursorShape::Default;
 }
 
-void PosixTerminal::setFreshRow(int row) { TerminalSignals::setFreshRow(row); }
+void PosixTerminal::setFreshRow(int row) {
+  contentBottom_ = row - 1;
+  TerminalSignals::setFreshRow(row);
+}
+
+void PosixTerminal::noteContentBottom(int bottom) {
+  bottom = std::max(bottom, 0);
+  if (bottom == contentBottom_) return;
+  contentBottom_ = bottom;
+  TerminalSignals::setFreshRow(std::min(bottom + 1, size_.rows));
+}
 
 bool PosixTerminal::takeResumed() {
   if (!TerminalSignals::takeResumed()) return false;
@@ -201,6 +202,9 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
     }
   }
   output_.append(std::string_view(run, used));
+  // What the batch draws is below the fresh row a signal would leave (the function-key row is
+  // blanked then).
+  if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;
@@ -218,6 +222,7 @@ void PosixTerminal::scrollTextArea(int count) {
   // An index on the region's bottom row scrolls from any column.
   if (row_ != size_.rows - 1) moveTo(size_.rows - 1, 1);
   for (int i = 0; i < count; ++i) output_.append("\x1b" "D");
+  noteContentBottom(contentBottom_ - count);
 }
 
 void PosixTerminal::bell() { output_.append('\a'); }
