@@ -184,6 +184,9 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   hideForDrawing();
   moveTo(row, column);
+  // What the batch draws is above the fresh row a signal would leave (the function-key row is
+  // blanked then).
+  if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
   // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
   char run[512];
   std::size_t used = 0;
@@ -202,9 +205,6 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
     }
   }
   output_.append(std::string_view(run, used));
-  // What the batch draws is below the fresh row a signal would leave (the function-key row is
-  // blanked then).
-  if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;

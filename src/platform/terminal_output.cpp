@@ -25,6 +25,9 @@ constexpr int kWriteAttempts = 3;
 // going to take the bytes.
 constexpr int kReadyButRefused = 1000;
 constexpr long kNanosecondsPerMillisecond = 1000000L;
+// The batch goes out once it holds kCapacity bytes; an append that begins below that fits
+// whole when it is no longer than the rest of this room (a row of cells is).
+constexpr std::size_t kRoom = TerminalOutput::kCapacity + 2048;
 
 using Milliseconds = long;
 
@@ -42,7 +45,7 @@ Milliseconds nowMs() noexcept {
 struct Pending {
   int fd = -1;
   bool ownDescriptor = false;  // non-blocking, opened for the program alone
-  char bytes[TerminalOutput::kCapacity];
+  char bytes[kRoom];
   std::atomic<std::size_t> size{0};
   std::atomic<std::size_t> written{0};
   // A blocking write on the shared descriptor is under way: its progress is not known.
@@ -198,16 +201,17 @@ bool TerminalOutput::empty() const { return gPending.size == 0; }
 void TerminalOutput::append(std::string_view bytes) {
   if (gPending.fd < 0) return;
   writeOutIfDue();
+  // What one call adds goes into the batch in one piece where it fits the room beyond the
+  // batch's size: a signal's hand-back then never finds half a row of cells at the end of what
+  // the terminal has taken.
   while (!bytes.empty()) {
-    std::size_t size = gPending.size;
-    if (size == kCapacity) {
-      writeOut();
-      size = 0;
-    }
-    const std::size_t taken = std::min(bytes.size(), kCapacity - size);
+    const std::size_t size = gPending.size;
+    const std::size_t taken =
+        bytes.size() <= kRoom - size ? bytes.size() : std::min(bytes.size(), kCapacity - size);
     std::memcpy(gPending.bytes + size, bytes.data(), taken);
     gPending.size = size + taken;
     bytes.remove_prefix(taken);
+    if (gPending.size >= kCapacity) writeOut();
   }
 }
 
