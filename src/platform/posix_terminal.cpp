@@ -158,6 +158,8 @@ bool PosixTerminal::takeResumed() {
   return true;
 }
 
+int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }
+
 void PosixTerminal::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column == 1 && column_ > 0) {

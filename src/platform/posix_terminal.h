@@ -52,6 +52,7 @@ class PosixTerminal final : public Terminal {
   void discardTypeAhead() override;
   void setFreshRow(int row) override;
   bool takeResumed() override;
+  int rowsSentToScrollback() const override;
   void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
 

@@ -62,6 +62,9 @@ class Terminal {
   virtual void setFreshRow(int /*row*/) {}
   // True once after the program was stopped and continued: what the terminal showed is lost.
   virtual bool takeResumed() { return false; }
+  // How many rows from the top of the text area the stop sent into the scrollback: what is
+  // still on them when they leave the text area is in the scrollback already.
+  virtual int rowsSentToScrollback() const { return 0; }
   // Called when that happens while readKey waits.
   virtual void setResumeHandler(std::function<void()> /*handler*/) {}
 };

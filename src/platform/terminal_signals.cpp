@@ -31,6 +31,7 @@ constexpr int kModeAttempts = 3;
 std::atomic<TerminalState> gState{TerminalState::Unused};
 std::atomic<bool> gResumed{false};
 std::atomic<int> gFreshRow{1};
+std::atomic<int> gRowsInScrollback{0};
 int gControl = -1;
 int gRows = 25;
 termios gSaved{};
@@ -90,8 +91,31 @@ void handBackNow(TerminalState next, int row, int column) noexcept {
   const SignalsHeld held;
   if (gState != TerminalState::Raw) return;
   gState = next;
+  gRowsInScrollback = 0;
   // A terminal that took nothing of the batch in time takes no more; the modes still go back.
-  const bool taking = TerminalOutput::writePendingFromSignal(TerminalSignals::kStallMs);
+  bool taking = TerminalOutput::writePendingFromSignal(TerminalSignals::kStallMs);
+  if (next == TerminalState::HandedBackByStop && taking) {
+    // Everything shown goes into the scrollback in order, so that what the shell says
+    // meanwhile pushes none of it there out of turn; the redraw on the continue leaves those
+    // rows out of the scrollback (rowsSentToScrollback).
+    const int shown = gFreshRow == gRows ? gRows - 1 : gFreshRow - 1;
+    Sequence push;
+    push.add("\x1b[");
+    push.add(gRows - 1);
+    push.add(";1H");
+    taking = push.write();
+    for (int left = shown; left > 0 && taking;) {
+      Sequence scrolls;
+      for (; left > 0 && scrolls.size + 2 <= static_cast<int>(sizeof scrolls.bytes); --left) {
+        scrolls.add("\x1b" "D");
+      }
+      taking = scrolls.write();
+    }
+    if (taking) {
+      gRowsInScrollback = shown;
+      gFreshRow = 1;
+    }
+  }
   Sequence reset;
   reset.add("\x1b[r");  // also homes the cursor
   if (row == 0) {
@@ -221,5 +245,7 @@ void TerminalSignals::handBack(int row, int column) noexcept {
 void TerminalSignals::setFreshRow(int row) noexcept { gFreshRow = row; }
 
 bool TerminalSignals::takeResumed() noexcept { return gResumed.exchange(false); }
+
+int TerminalSignals::rowsSentToScrollback() noexcept { return gRowsInScrollback; }
 
 }  // namespace quilmar::platform

@@ -14,7 +14,8 @@ namespace quilmar::platform {
 // takes back. The program's own end hands it back with the cursor where the program says; a
 // signal that would end the program, and the stop, hand it back with the function-key row
 // blank and the cursor at the start of a fresh row below everything shown, and then the
-// signal takes its default action. The signals: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// signal takes its default action. A stop first scrolls everything shown into the
+// scrollback, the cursor then at the top of a blank text area. The signals: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
 // SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGABRT (one that the program's parent ignores stays ignored), SIGTSTP and SIGCONT.
 //
@@ -36,6 +37,8 @@ class TerminalSignals {
   static void setFreshRow(int row) noexcept;
   // True once after the program was continued while it had the terminal.
   static bool takeResumed() noexcept;
+  // How many rows from the top of the text area the last stop sent into the scrollback.
+  static int rowsSentToScrollback() noexcept;
 };
 
 }  // namespace quilmar::platform

@@ -53,7 +53,7 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
     mirror_.emplace(screen_, *terminal_);
     // Continued after a stop: the terminal was someone else's meanwhile.
     terminal_->setResumeHandler([this] {
-      mirror_->redrawAll();
+      mirror_->redrawAll(terminal_->rowsSentToScrollback());
       presentNow();
     });
   }
@@ -63,7 +63,7 @@ ScreenConsole::~ScreenConsole() { restoreScreen(); }
 
 void ScreenConsole::present() {
   if (!mirror_) return;
-  if (terminal_->takeResumed()) mirror_->redrawAll();
+  if (terminal_->takeResumed()) mirror_->redrawAll(terminal_->rowsSentToScrollback());
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
