@@ -158,6 +158,22 @@ bool PosixTerminal::takeResumed() {
   return true;
 }
 
+std::optional<ScreenSize> PosixTerminal::takeResized() {
+  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return std::nullopt;
+  const ScreenSize now = querySize(outputFd_);
+  if (now.columns == size_.columns && now.rows == size_.rows) return std::nullopt;
+  size_ = now;
+  TerminalSignals::setRows(size_.rows);
+  // The text area's region for the new height; the picture is drawn anew from here.
+  output_.append("\x1b[1;");
+  appendNumber(output_, size_.rows - 1);
+  output_.append("r\x1b[?25l");
+  cursorVisible_ = false;
+  row_ = column_ = 0;
+  contentBottom_ = std::min(contentBottom_, size_.rows - 1);
+  return size_;
+}
+
 int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }
 
 void PosixTerminal::moveTo(int row, int column) {
@@ -287,7 +303,9 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
       return key;
     }
     if (inputClosed_) return std::nullopt;
-    if (onResume_ && takeResumed()) onResume_();
+    if (onResume_ && (TerminalSignals::resumed() || TerminalSignals::windowChanged())) {
+      onResume_();
+    }
     const auto now = Clock::now();
     int wait = -1;
     if (timeoutMs >= 0) {

@@ -1,5 +1,6 @@
 #include "platform/terminal_signals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -32,14 +33,16 @@ std::atomic<TerminalState> gState{TerminalState::Unused};
 std::atomic<bool> gResumed{false};
 std::atomic<int> gFreshRow{1};
 std::atomic<int> gRowsInScrollback{0};
+std::atomic<bool> gWindowChanged{false};
 int gControl = -1;
-int gRows = 25;
+std::atomic<int> gRows{25};
 termios gSaved{};
 termios gRawModes{};
 struct sigaction gPrevious[kEndingCount];
 bool gHandled[kEndingCount] = {};
 struct sigaction gPreviousStop {};
 struct sigaction gPreviousContinue {};
+struct sigaction gPreviousWindowChange {};
 bool gInstalled = false;
 bool gExitHandlerSet = false;
 alignas(16) char gAlternateStack[kAlternateStackBytes];
@@ -185,6 +188,8 @@ void onContinue(int) {
   errno = savedErrno;
 }
 
+void onWindowChange(int) { gWindowChanged = true; }
+
 void onExit() { handBackNow(TerminalState::HandedBackForGood, 0, 0); }
 
 void uninstall() noexcept {
@@ -195,6 +200,7 @@ void uninstall() noexcept {
   }
   ::sigaction(SIGTSTP, &gPreviousStop, nullptr);
   ::sigaction(SIGCONT, &gPreviousContinue, nullptr);
+  ::sigaction(SIGWINCH, &gPreviousWindowChange, nullptr);
 }
 
 }  // namespace
@@ -224,6 +230,8 @@ void TerminalSignals::install(int control, const termios& saved, const termios& 
   }
   setAction(SIGTSTP, onStop, SA_RESTART, &gPreviousStop);
   setAction(SIGCONT, onContinue, SA_RESTART, &gPreviousContinue);
+  setAction(SIGWINCH, onWindowChange, SA_RESTART, &gPreviousWindowChange);
+  gWindowChanged = false;
   gInstalled = true;
   if (!gExitHandlerSet) {
     gExitHandlerSet = true;
@@ -246,6 +254,18 @@ void TerminalSignals::setFreshRow(int row) noexcept { gFreshRow = row; }
 
 bool TerminalSignals::takeResumed() noexcept { return gResumed.exchange(false); }
 
+bool TerminalSignals::resumed() noexcept { return gResumed; }
+
 int TerminalSignals::rowsSentToScrollback() noexcept { return gRowsInScrollback; }
+
+bool TerminalSignals::takeWindowChanged() noexcept { return gWindowChanged.exchange(false); }
+
+bool TerminalSignals::windowChanged() noexcept { return gWindowChanged; }
+
+void TerminalSignals::setRows(int rows) noexcept {
+  const SignalsHeld held;
+  gRows = rows;
+  gFreshRow = std::min(gFreshRow.load(), rows);
+}
 
 }  // namespace quilmar::platform

@@ -37,8 +37,15 @@ class TerminalSignals {
   static void setFreshRow(int row) noexcept;
   // True once after the program was continued while it had the terminal.
   static bool takeResumed() noexcept;
+  static bool resumed() noexcept;
   // How many rows from the top of the text area the last stop sent into the scrollback.
   static int rowsSentToScrollback() noexcept;
+  // True once after the window changed size (SIGWINCH) while the program had the terminal;
+  // windowChanged() looks without taking.
+  static bool takeWindowChanged() noexcept;
+  static bool windowChanged() noexcept;
+  // The terminal's new height, for the hand-back.
+  static void setRows(int rows) noexcept;
 };
 
 }  // namespace quilmar::platform
