@@ -160,9 +160,8 @@ bool PosixTerminal::takeResumed() {
 
 std::optional<ScreenSize> PosixTerminal::takeResized() {
   if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return std::nullopt;
-  const ScreenSize now = querySize(outputFd_);
-  if (now.columns == size_.columns && now.rows == size_.rows) return std::nullopt;
-  size_ = now;
+  // Even at the same size a terminal may have reset its scrolling region while it resized.
+  size_ = querySize(outputFd_);
   TerminalSignals::setRows(size_.rows);
   // The text area's region for the new height; the picture is drawn anew from here.
   output_.append("\x1b[1;");

@@ -66,8 +66,8 @@ class Terminal {
   // How many rows from the top of the text area the stop sent into the scrollback: what is
   // still on them when they leave the text area is in the scrollback already.
   virtual int rowsSentToScrollback() const { return 0; }
-  // The window's new size, once after it changed (the terminal then has its scrolling region
-  // set for that size and its picture is to be drawn anew); nothing when it did not change.
+  // The window's size, once after it was changed (the terminal then has its scrolling region
+  // set for that size and its picture is to be drawn anew); nothing when it was not.
   virtual std::optional<ScreenSize> takeResized() { return std::nullopt; }
   // Called when either happens while readKey waits.
   virtual void setResumeHandler(std::function<void()> /*handler*/) {}
