@@ -23,4 +23,23 @@ inline sigset_t handBackSignals() {
   return set;
 }
 
+// The signals above held off for as long as it lives (already so inside their handlers).
+// Async-signal-safe.
+class HandBackSignalsHeld {
+ public:
+  HandBackSignalsHeld() {
+    const sigset_t set = handBackSignals();
+    held_ = ::sigprocmask(SIG_BLOCK, &set, &previous_) == 0;
+  }
+  ~HandBackSignalsHeld() {
+    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  HandBackSignalsHeld(const HandBackSignalsHeld&) = delete;
+  HandBackSignalsHeld& operator=(const HandBackSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+  bool held_ = false;
+};
+
 }  // namespace quilmar::platform

@@ -56,22 +56,7 @@ struct Pending {
 
 Pending gPending;
 std::atomic<bool> gActive{false};
-sigset_t gHandBackSignals = handBackSignals();
 
-// The handed-back signals held off for as long as it lives.
-class SignalsHeld {
- public:
-  SignalsHeld() { held_ = ::sigprocmask(SIG_BLOCK, &gHandBackSignals, &previous_) == 0; }
-  ~SignalsHeld() {
-    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-  bool held_ = false;
-};
 
 // The shared descriptor made non-blocking for as long as a signal path writes, so that its wait
 // is bounded there too; its flags are as they were afterwards. Async-signal-safe.
@@ -141,21 +126,22 @@ void writeOut() noexcept {
     gPending.writingBlind = false;
   } else {
     int failures = 0;
+    int refusals = 0;
     while (gPending.written < gPending.size) {
       ssize_t put = 0;
       int error = 0;
       {
-        const SignalsHeld held;
+        const HandBackSignalsHeld held;
         const std::size_t from = gPending.written;
         put = ::write(gPending.fd, gPending.bytes + from, gPending.size - from);
         error = errno;
         if (put > 0) gPending.written = from + static_cast<std::size_t>(put);
       }
       if (put > 0) {
-        failures = 0;
+        failures = refusals = 0;
         continue;
       }
-      if (put < 0 && (error == EINTR || wouldBlock(error))) {
+      if (put < 0 && (error == EINTR || (wouldBlock(error) && ++refusals < kReadyButRefused))) {
         // Here a signal may hand the terminal back, the rest of the batch with it.
         pollfd ready{gPending.fd, POLLOUT, 0};
         if (::poll(&ready, 1, -1) > 0 || errno == EINTR) continue;
@@ -164,7 +150,7 @@ void writeOut() noexcept {
     }
   }
   {
-    const SignalsHeld held;
+    const HandBackSignalsHeld held;
     gPending.size = 0;
     gPending.written = 0;
   }

@@ -74,24 +74,10 @@ bool setModes(const termios& modes) {
   return false;
 }
 
-// The handled signals held off for as long as it lives (already so inside their handlers).
-class SignalsHeld {
- public:
-  SignalsHeld() { held_ = ::sigprocmask(SIG_BLOCK, &gHandBackSignals, &previous_) == 0; }
-  ~SignalsHeld() {
-    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-  bool held_ = false;
-};
 
 // The one hand-back. `row` 0: at the start of the fresh row, the function-key row blanked.
 void handBackNow(TerminalState next, int row, int column) noexcept {
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   if (gState != TerminalState::Raw) return;
   gState = next;
   gRowsInScrollback = 0;
@@ -138,7 +124,7 @@ void handBackNow(TerminalState next, int row, int column) noexcept {
 }
 
 void takeAgain() noexcept {
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   if (gState != TerminalState::HandedBackByStop) return;
   if (gControl >= 0) setModes(gRawModes);
   Sequence region;
@@ -206,7 +192,7 @@ void uninstall() noexcept {
 }  // namespace
 
 void TerminalSignals::install(int control, const termios& saved, const termios& raw, int rows) {
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   gControl = control;
   gSaved = saved;
   gRawModes = raw;
@@ -240,13 +226,13 @@ void TerminalSignals::install(int control, const termios& saved, const termios& 
 }
 
 void TerminalSignals::forgetModes() noexcept {
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   gControl = -1;
 }
 
 void TerminalSignals::handBack(int row, int column) noexcept {
   handBackNow(TerminalState::HandedBackForGood, row, column);
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   uninstall();
 }
 
@@ -263,7 +249,7 @@ bool TerminalSignals::takeWindowChanged() noexcept { return gWindowChanged.excha
 bool TerminalSignals::windowChanged() noexcept { return gWindowChanged; }
 
 void TerminalSignals::setRows(int rows) noexcept {
-  const SignalsHeld held;
+  const HandBackSignalsHeld held;
   gRows = rows;
   gFreshRow = std::min(gFreshRow.load(), rows);
 }
