@@ -28,6 +28,8 @@ constexpr long kNanosecondsPerMillisecond = 1000000L;
 // The batch goes out once it holds kCapacity bytes; an append that begins below that fits
 // whole when it is no longer than the rest of this room (a row of cells is).
 constexpr std::size_t kRoom = TerminalOutput::kCapacity + 2048;
+// A screen row takes a few appends: the clock is looked at about every other row.
+constexpr int kAppendsPerLook = 8;
 
 using Milliseconds = long;
 
@@ -52,6 +54,7 @@ struct Pending {
   std::atomic<bool> writingBlind{false};
   Milliseconds lastWrite = 0;
   Milliseconds due = 0;  // 0: nothing asked for
+  int appendsUnlooked = 0;
 };
 
 Pending gPending;
@@ -186,7 +189,12 @@ bool TerminalOutput::empty() const { return gPending.size == 0; }
 
 void TerminalOutput::append(std::string_view bytes) {
   if (gPending.fd < 0) return;
-  writeOutIfDue();
+  // The clock is looked at every so many appends: often enough for the bound while the
+  // program draws, rarely enough to cost nothing.
+  if (++gPending.appendsUnlooked == kAppendsPerLook) {
+    gPending.appendsUnlooked = 0;
+    writeOutIfDue();
+  }
   // What one call adds goes into the batch in one piece where it fits the room beyond the
   // batch's size: a signal's hand-back then never finds half a row of cells at the end of what
   // the terminal has taken.
@@ -195,7 +203,9 @@ void TerminalOutput::append(std::string_view bytes) {
     const std::size_t taken =
         bytes.size() <= kRoom - size ? bytes.size() : std::min(bytes.size(), kCapacity - size);
     std::memcpy(gPending.bytes + size, bytes.data(), taken);
-    gPending.size = size + taken;
+    // Counted once in place; a signal only ever reads the count.
+    std::atomic_signal_fence(std::memory_order_release);
+    gPending.size.store(size + taken, std::memory_order_relaxed);
     bytes.remove_prefix(taken);
     if (gPending.size >= kCapacity) writeOut();
   }

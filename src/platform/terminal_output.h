@@ -7,9 +7,9 @@ namespace quilmar::platform {
 
 // The bytes on their way to the terminal. They go out when about 16 KiB are collected, on
 // flush(), and no later than about 30 ms after the previous write once flushSoon() asked for
-// them: the time is looked at where the program already is (flushSoon, each append, before
-// each block it reads from a file), so a user watching is never far behind and no timer
-// interrupts the program. One of them is active at a time.
+// them: the time is looked at where the program already is (flushSoon, every few appends,
+// before each block it reads from a pipe or FIFO), so a user watching is never far behind and
+// no timer interrupts the program. One of them is active at a time.
 //
 // The terminal is written through a descriptor of its own where one can be opened,
 // non-blocking, with the handed-back signals blocked around each write and the count of bytes
