@@ -11,6 +11,7 @@
 
 #include "platform/errno_fault.h"
 #include "platform/retry_on_interrupt.h"
+#include "platform/terminal_output.h"
 
 namespace quilmar::platform {
 
@@ -20,7 +21,7 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return retryOnInterrupt([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
 }
 
-OpenResult openExisting(const std::string& path, int flags) {
+OpenResult openExisting(const std::string& path, int flags, bool& regularFile) {
   // A FIFO is opened without waiting for its other end: with no writer it reads as empty, with
   // no reader it cannot be opened for writing. Reads and writes then wait as usual.
   const int fd = openRetrying(path, flags | O_NONBLOCK);
@@ -28,10 +29,12 @@ OpenResult openExisting(const std::string& path, int flags) {
   if (const int modes = ::fcntl(fd, F_GETFL); modes >= 0) ::fcntl(fd, F_SETFL, modes & ~O_NONBLOCK);
   // Linux opens a directory read-only without complaint; it is no file to read.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  const bool known = ::fstat(fd, &status) == 0;
+  if (known && S_ISDIR(status.st_mode)) {
     ::close(fd);
     return {-1, Fault::AccessDenied};
   }
+  regularFile = known && S_ISREG(status.st_mode);
   return {fd, Fault::None};
 }
 
@@ -56,11 +59,22 @@ EntryKind PosixFileSystem::kindOf(const std::string& path) {
 }
 
 OpenResult PosixFileSystem::openForReading(const std::string& path) {
-  return openExisting(path, O_RDONLY);
+  bool regularFile = false;
+  const OpenResult opened = openExisting(path, O_RDONLY, regularFile);
+  noteMayStall(opened.handle, !regularFile);
+  return opened;
 }
 
 OpenResult PosixFileSystem::openForWriting(const std::string& path) {
-  return openExisting(path, O_WRONLY);
+  bool regularFile = false;
+  return openExisting(path, O_WRONLY, regularFile);
+}
+
+void PosixFileSystem::noteMayStall(Handle handle, bool mayStall) {
+  if (handle < 0) return;
+  const auto index = static_cast<std::size_t>(handle);
+  if (index >= mayStall_.size()) mayStall_.resize(index + 1, false);
+  mayStall_[index] = mayStall;
 }
 
 Fault PosixFileSystem::createFile(const std::string& path) {
@@ -77,6 +91,11 @@ bool PosixFileSystem::isCharacterDevice(Handle handle) {
 }
 
 TransferResult PosixFileSystem::read(Handle handle, char* into, std::size_t count) {
+  // A read may wait long (a pipe, a FIFO): the terminal is not left behind meanwhile.
+  if (handle >= 0 && static_cast<std::size_t>(handle) < mayStall_.size() &&
+      mayStall_[static_cast<std::size_t>(handle)]) {
+    TerminalOutput::beforeBlockRead(handle);
+  }
   const ssize_t n = retryOnInterrupt([&] { return ::read(handle, into, count); });
   if (n < 0) return {0, faultFromErrno(errno)};
   return {static_cast<std::size_t>(n), Fault::None};
@@ -110,6 +129,7 @@ Fault PosixFileSystem::truncateTo(Handle handle, std::uint64_t length) {
 }
 
 Fault PosixFileSystem::close(Handle handle) {
+  noteMayStall(handle, false);
   // Never retry close after EINTR: the descriptor is gone and may already be reused.
   if (::close(handle) == 0 || errno == EINTR) return Fault::None;
   return faultFromErrno(errno);

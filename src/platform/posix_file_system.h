@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/file_system.h"
 
 namespace quilmar::platform {
@@ -21,6 +23,12 @@ class PosixFileSystem final : public FileSystem {
   Fault close(Handle handle) override;
   std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& path) override;
   std::optional<std::uint64_t> freeSpace(const std::string& path) override;
+
+ private:
+  // Whether a read of the handle may wait long (it is no regular file): the terminal's batch
+  // is looked at first.
+  void noteMayStall(Handle handle, bool mayStall);
+  std::vector<bool> mayStall_;
 };
 
 }  // namespace quilmar::platform

@@ -29,6 +29,7 @@ void appendNumber(TerminalOutput& out, int value) { out.append(DecimalText(value
 // The user's modes are given back even past a passing failure.
 constexpr int kModeAttempts = 3;
 
+
 bool getModes(int fd, termios& modes) {
   return retryOnInterrupt([&] { return ::tcgetattr(fd, &modes); }) == 0;
 }
@@ -85,7 +86,8 @@ void PosixTerminal::begin() {
   // Keys typed in line mode would wait for Enter and arrive changed: a keyboard that cannot be
   // put in the program's mode has failed.
   bool keyboardFailed = inputFd_ >= 0;
-  if (getModes(control, modes)) {
+  const bool modesRead = getModes(control, modes);
+  if (modesRead) {
     savedModes_ = modes;
     const unsigned char erase = modes.c_cc[VERASE];
     if (erase == 8 || erase == 127) decoder_ = KeyDecoder(erase);
@@ -96,22 +98,23 @@ void PosixTerminal::begin() {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-
-    TerminalSignals::install(control, outputFd_, savedModes_, modes, size_.rows);
-    modesTaken_ = true;
+  }
+  // From here on every end and every handled signal goes through the one hand-back.
+  TerminalSignals::install(modesRead ? control : -1, savedModes_, modes, size_.rows);
+  contentBottom_ = 0;
+  if (modesRead) {
     // TCSANOW keeps the keys typed before the program started. The normal mode made their
     // Enter an LF: it is taken back when they are read.
     if (!setModes(control, modes)) {
       setModes(control, savedModes_, kModeAttempts);
-      TerminalSignals::uninstall();
-      modesTaken_ = false;
+      TerminalSignals::forgetModes();
     } else {
       keyboardFailed = false;
-    }
-    int waiting = 0;
-    if (modesTaken_ && (savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
-        ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
-      typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
+      int waiting = 0;
+      if ((savedModes_.c_iflag & ICRNL) && control == inputFd_ &&
+          ::ioctl(control, FIONREAD, &waiting) == 0 && waiting > 0) {
+        typedBeforeRawMode_ = static_cast<std::size_t>(waiting);
+      }
     }
   }
   if (keyboardFailed) inputClosed_ = inputFailed_ = true;
@@ -128,25 +131,23 @@ void PosixTerminal::begin() {
 void PosixTerminal::end(int row, int column) noexcept {
   if (!begun_) return;
   begun_ = false;
-  try {
-    if (outputFd_ >= 0) {
-      output_.append("\x1b[r");
-      row_ = column_ = 0;
-      moveTo(row, column);
-      output_.append("\x1b[0 q\x1b[?25h");
-      flush();
-    }
-  } catch (...) {
-    // Out of memory for a few bytes: the signal form below still gives the modes back.
-  }
-  if (modesTaken_) {
-    modesTaken_ = false;
-    setModes(inputFd_ >= 0 ? inputFd_ : outputFd_, savedModes_, kModeAttempts);
-    TerminalSignals::uninstall();
-  }
+  TerminalSignals::handBack(row, column);
+  row_ = column_ = 0;
+  cursorVisible_ = true;
+  shape_ = CursorShape::Default;
 }
 
-void PosixTerminal::setFreshRow(int row) { TerminalSignals::setFreshRow(row); }
+void PosixTerminal::setFreshRow(int row) {
+  contentBottom_ = row - 1;
+  TerminalSignals::setFreshRow(row);
+}
+
+void PosixTerminal::noteContentBottom(int bottom) {
+  bottom = std::max(bottom, 0);
+  if (bottom == contentBottom_) return;
+  contentBottom_ = bottom;
+  TerminalSignals::setFreshRow(std::min(bottom + 1, size_.rows));
+}
 
 bool PosixTerminal::takeResumed() {
   if (!TerminalSignals::takeResumed()) return false;
@@ -156,6 +157,23 @@ bool PosixTerminal::takeResumed() {
   shape_ = CursorShape::Default;
   return true;
 }
+
+std::optional<ScreenSize> PosixTerminal::takeResized() {
+  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return std::nullopt;
+  // Even at the same size a terminal may have reset its scrolling region while it resized.
+  size_ = querySize(outputFd_);
+  TerminalSignals::setRows(size_.rows);
+  // The text area's region for the new height; the picture is drawn anew from here.
+  output_.append("\x1b[1;");
+  appendNumber(output_, size_.rows - 1);
+  output_.append("r\x1b[?25l");
+  cursorVisible_ = false;
+  row_ = column_ = 0;
+  contentBottom_ = std::min(contentBottom_, size_.rows - 1);
+  return size_;
+}
+
+int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }
 
 void PosixTerminal::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
@@ -183,6 +201,9 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   if (bytes.empty()) return;
   hideForDrawing();
   moveTo(row, column);
+  // What the batch draws is above the fresh row a signal would leave (the function-key row is
+  // blanked then).
+  if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
   // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
   char run[512];
   std::size_t used = 0;
@@ -218,6 +239,7 @@ void PosixTerminal::scrollTextArea(int count) {
   // An index on the region's bottom row scrolls from any column.
   if (row_ != size_.rows - 1) moveTo(size_.rows - 1, 1);
   for (int i = 0; i < count; ++i) output_.append("\x1b" "D");
+  noteContentBottom(contentBottom_ - count);
 }
 
 void PosixTerminal::bell() { output_.append('\a'); }
@@ -280,7 +302,9 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
       return key;
     }
     if (inputClosed_) return std::nullopt;
-    if (onResume_ && takeResumed()) onResume_();
+    if (onResume_ && (TerminalSignals::resumed() || TerminalSignals::windowChanged())) {
+      onResume_();
+    }
     const auto now = Clock::now();
     int wait = -1;
     if (timeoutMs >= 0) {

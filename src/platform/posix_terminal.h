@@ -52,6 +52,8 @@ class PosixTerminal final : public Terminal {
   void discardTypeAhead() override;
   void setFreshRow(int row) override;
   bool takeResumed() override;
+  int rowsSentToScrollback() const override;
+  std::optional<ScreenSize> takeResized() override;
   void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
 
@@ -61,13 +63,15 @@ class PosixTerminal final : public Terminal {
   void hideForDrawing();
   // Reads what the terminal has sent within `waitMs`; false when nothing came.
   bool receive(int waitMs);
+  // The lowest row of the text area that the batch has drawn on (0: none); a signal's fresh row
+  // is the one below.
+  void noteContentBottom(int bottom);
 
   int outputFd_;
   int inputFd_;
   int ownedFd_;  // /dev/tty when it was opened, else -1
   ScreenSize size_;
   bool begun_ = false;
-  bool modesTaken_ = false;
   termios savedModes_{};
   std::function<void()> onResume_;
 
@@ -76,6 +80,7 @@ class PosixTerminal final : public Terminal {
   int column_ = 0;
   bool cursorVisible_ = true;
   CursorShape shape_ = CursorShape::Default;
+  int contentBottom_ = 0;
 
   // Bytes that were waiting when raw mode began, translated by the normal mode (CR to LF).
   std::size_t typedBeforeRawMode_ = 0;

@@ -21,7 +21,8 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // The size when the program started; 80 x 25 when the terminal does not tell.
+  // The size when the program started, or when it last took a new one (takeResized); 80 x 25
+  // when the terminal does not tell.
   virtual ScreenSize size() const = 0;
 
   // Raw keyboard (byte by byte, no echo, no signal keys), the text area as the scrolling
@@ -62,7 +63,13 @@ class Terminal {
   virtual void setFreshRow(int /*row*/) {}
   // True once after the program was stopped and continued: what the terminal showed is lost.
   virtual bool takeResumed() { return false; }
-  // Called when that happens while readKey waits.
+  // How many rows from the top of the text area the stop sent into the scrollback: what is
+  // still on them when they leave the text area is in the scrollback already.
+  virtual int rowsSentToScrollback() const { return 0; }
+  // The window's size, once after it was changed (the terminal then has its scrolling region
+  // set for that size and its picture is to be drawn anew); nothing when it was not.
+  virtual std::optional<ScreenSize> takeResized() { return std::nullopt; }
+  // Called when either happens while readKey waits.
   virtual void setResumeHandler(std::function<void()> /*handler*/) {}
 };
 

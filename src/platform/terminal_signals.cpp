@@ -1,5 +1,7 @@
 #include "platform/terminal_signals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/decimal_text.h"
+#include "platform/hand_back_signals.h"
 #include "platform/retry_on_interrupt.h"
 #include "platform/terminal_output.h"
 
@@ -16,29 +19,34 @@ namespace quilmar::platform {
 
 namespace {
 
-constexpr int kEnding[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
-                           SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
-constexpr int kEndingCount = sizeof kEnding / sizeof kEnding[0];
+enum class TerminalState { Unused, Raw, HandedBackByStop, HandedBackForGood };
+
+constexpr int kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 // A fault on an exhausted stack still finds room to hand the terminal back.
 constexpr std::size_t kAlternateStackBytes = 64 * 1024;
+// The user's modes are given back even past a passing failure.
+constexpr int kModeAttempts = 3;
 
-// What the handlers need, all set before the handlers are.
-volatile std::sig_atomic_t gInstalled = 0;
-volatile std::sig_atomic_t gRaw = 0;  // the terminal is in the program's mode
-volatile std::sig_atomic_t gResumed = 0;
-volatile std::sig_atomic_t gFreshRow = 1;
+// What the handlers need, all set before the handlers are. Changed only with the handled
+// signals blocked.
+std::atomic<TerminalState> gState{TerminalState::Unused};
+std::atomic<bool> gResumed{false};
+std::atomic<int> gFreshRow{1};
+std::atomic<int> gRowsInScrollback{0};
+std::atomic<bool> gWindowChanged{false};
 int gControl = -1;
-int gOutput = -1;
-int gRows = 25;
+std::atomic<int> gRows{25};
 termios gSaved{};
 termios gRawModes{};
 struct sigaction gPrevious[kEndingCount];
 bool gHandled[kEndingCount] = {};
 struct sigaction gPreviousStop {};
 struct sigaction gPreviousContinue {};
+struct sigaction gPreviousWindowChange {};
+bool gInstalled = false;
 bool gExitHandlerSet = false;
 alignas(16) char gAlternateStack[kAlternateStackBytes];
+const sigset_t gHandBackSignals = handBackSignals();
 
 // Async-signal-safe text building.
 struct Sequence {
@@ -51,60 +59,94 @@ struct Sequence {
     }
   }
   void add(int number) { add(DecimalText(number).view()); }
-  void writeTo(int fd) const {
-    const char* next = bytes;
-    std::size_t left = static_cast<std::size_t>(size);
-    while (fd >= 0 && left > 0) {
-      const ssize_t put = retryOnInterrupt([&] { return ::write(fd, next, left); });
-      if (put <= 0) return;
-      next += put;
-      left -= static_cast<std::size_t>(put);
-    }
+  bool write() const {
+    return TerminalOutput::writeFromSignal(
+        std::string_view(bytes, static_cast<std::size_t>(size)), TerminalSignals::kStallMs);
   }
 };
 
-void setModes(const termios& modes) {
-  if (gControl >= 0) retryOnInterrupt([&] { return ::tcsetattr(gControl, TCSANOW, &modes); });
+bool setModes(const termios& modes) {
+  for (int attempt = 0; attempt < kModeAttempts; ++attempt) {
+    if (retryOnInterrupt([&] { return ::tcsetattr(gControl, TCSANOW, &modes); }) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
-// The terminal as at an end: no scrolling region (its reset homes the cursor), the
-// function-key row blank, the cursor visible in its usual shape at the start of a fresh row.
-void handBackNow(bool evenWhileDrawing) {
-  if (!gRaw) return;
-  gRaw = 0;
-  TerminalOutput::writePendingFromSignal(evenWhileDrawing);
+
+// The one hand-back. `row` 0: at the start of the fresh row, the function-key row blanked.
+void handBackNow(TerminalState next, int row, int column) noexcept {
+  const HandBackSignalsHeld held;
+  if (gState != TerminalState::Raw) return;
+  gState = next;
+  gRowsInScrollback = 0;
+  // A terminal that took nothing of the batch in time takes no more; the modes still go back.
+  bool taking = TerminalOutput::writePendingFromSignal(TerminalSignals::kStallMs);
+  if (next == TerminalState::HandedBackByStop && taking) {
+    // Everything shown goes into the scrollback in order, so that what the shell says
+    // meanwhile pushes none of it there out of turn; the redraw on the continue leaves those
+    // rows out of the scrollback (rowsSentToScrollback).
+    const int shown = gFreshRow == gRows ? gRows - 1 : gFreshRow - 1;
+    Sequence push;
+    push.add("\x1b[");
+    push.add(gRows - 1);
+    push.add(";1H");
+    taking = push.write();
+    for (int left = shown; left > 0 && taking;) {
+      Sequence scrolls;
+      for (; left > 0 && scrolls.size + 2 <= static_cast<int>(sizeof scrolls.bytes); --left) {
+        scrolls.add("\x1b" "D");
+      }
+      taking = scrolls.write();
+    }
+    if (taking) {
+      gRowsInScrollback = shown;
+      gFreshRow = 1;
+    }
+  }
   Sequence reset;
-  reset.add("\x1b[r\x1b[");
-  reset.add(gRows);
-  reset.add(";1H\x1b[2K\x1b[");
-  reset.add(gFreshRow);
-  reset.add(";1H\x1b[0 q\x1b[?25h");
-  reset.writeTo(gOutput);
-  setModes(gSaved);
+  reset.add("\x1b[r");  // also homes the cursor
+  if (row == 0) {
+    reset.add("\x1b[");
+    reset.add(gRows);
+    reset.add(";1H\x1b[2K");
+    row = gFreshRow;
+    column = 1;
+  }
+  reset.add("\x1b[");
+  reset.add(row);
+  reset.add(";");
+  reset.add(column);
+  reset.add("H\x1b[0 q\x1b[?25h");
+  if (taking) reset.write();
+  if (gControl >= 0) setModes(gSaved);
 }
 
-void takeAgain() {
-  setModes(gRawModes);
+void takeAgain() noexcept {
+  const HandBackSignalsHeld held;
+  if (gState != TerminalState::HandedBackByStop) return;
+  if (gControl >= 0) setModes(gRawModes);
   Sequence region;
   region.add("\x1b[1;");
   region.add(gRows - 1);
   region.add("r\x1b[?25l");
-  region.writeTo(gOutput);
-  gRaw = 1;
-  gResumed = 1;
+  region.write();
+  gState = TerminalState::Raw;
+  gResumed = true;
 }
 
 void setAction(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = gHandBackSignals;
   ::sigaction(signal, &action, previous);
 }
 
 void onEndingSignal(int signal) {
   const int savedErrno = errno;
-  handBackNow(true);
+  handBackNow(TerminalState::HandedBackForGood, 0, 0);
   // Delivered with its default action once this handler returns, before a faulting
   // instruction could run again.
   setAction(signal, SIG_DFL, 0, nullptr);
@@ -114,7 +156,7 @@ void onEndingSignal(int signal) {
 
 void onStop(int) {
   const int savedErrno = errno;
-  handBackNow(false);
+  handBackNow(TerminalState::HandedBackByStop, 0, 0);
   setAction(SIGTSTP, SIG_DFL, 0, nullptr);
   sigset_t stop;
   sigemptyset(&stop);
@@ -128,24 +170,36 @@ void onStop(int) {
 
 void onContinue(int) {
   const int savedErrno = errno;
-  if (gInstalled) takeAgain();
+  takeAgain();
   errno = savedErrno;
 }
 
-void onExit() { handBackNow(true); }
+void onWindowChange(int) { gWindowChanged = true; }
+
+void onExit() { handBackNow(TerminalState::HandedBackForGood, 0, 0); }
+
+void uninstall() noexcept {
+  if (!gInstalled) return;
+  gInstalled = false;
+  for (int i = 0; i < kEndingCount; ++i) {
+    if (gHandled[i]) ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
+  }
+  ::sigaction(SIGTSTP, &gPreviousStop, nullptr);
+  ::sigaction(SIGCONT, &gPreviousContinue, nullptr);
+  ::sigaction(SIGWINCH, &gPreviousWindowChange, nullptr);
+}
 
 }  // namespace
 
-void TerminalSignals::install(int control, int output, const termios& saved, const termios& raw,
-                              int rows) {
+void TerminalSignals::install(int control, const termios& saved, const termios& raw, int rows) {
+  const HandBackSignalsHeld held;
   gControl = control;
-  gOutput = output;
   gSaved = saved;
   gRawModes = raw;
   gRows = rows;
   gFreshRow = 1;
-  gResumed = 0;
-  gRaw = 1;
+  gResumed = false;
+  gState = TerminalState::Raw;
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t alternate{};
@@ -155,38 +209,49 @@ void TerminalSignals::install(int control, int output, const termios& saved, con
   }
   for (int i = 0; i < kEndingCount; ++i) {
     struct sigaction previous {};
-    gHandled[i] = ::sigaction(kEnding[i], nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN;
+    gHandled[i] =
+        ::sigaction(kEndingSignals[i], nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN;
     if (!gHandled[i]) continue;
-    setAction(kEnding[i], onEndingSignal, SA_ONSTACK, &gPrevious[i]);
+    setAction(kEndingSignals[i], onEndingSignal, SA_ONSTACK, &gPrevious[i]);
   }
   setAction(SIGTSTP, onStop, SA_RESTART, &gPreviousStop);
   setAction(SIGCONT, onContinue, SA_RESTART, &gPreviousContinue);
-  gInstalled = 1;
+  setAction(SIGWINCH, onWindowChange, SA_RESTART, &gPreviousWindowChange);
+  gWindowChanged = false;
+  gInstalled = true;
   if (!gExitHandlerSet) {
     gExitHandlerSet = true;
     std::atexit(onExit);
   }
 }
 
-void TerminalSignals::uninstall() noexcept {
-  if (!gInstalled) return;
-  gInstalled = 0;
-  gRaw = 0;
-  for (int i = 0; i < kEndingCount; ++i) {
-    if (gHandled[i]) ::sigaction(kEnding[i], &gPrevious[i], nullptr);
-  }
-  ::sigaction(SIGTSTP, &gPreviousStop, nullptr);
-  ::sigaction(SIGCONT, &gPreviousContinue, nullptr);
+void TerminalSignals::forgetModes() noexcept {
+  const HandBackSignalsHeld held;
+  gControl = -1;
+}
+
+void TerminalSignals::handBack(int row, int column) noexcept {
+  handBackNow(TerminalState::HandedBackForGood, row, column);
+  const HandBackSignalsHeld held;
+  uninstall();
 }
 
 void TerminalSignals::setFreshRow(int row) noexcept { gFreshRow = row; }
 
-bool TerminalSignals::takeResumed() noexcept {
-  if (!gResumed) return false;
-  gResumed = 0;
-  return true;
-}
+bool TerminalSignals::takeResumed() noexcept { return gResumed.exchange(false); }
 
-void TerminalSignals::handBack() noexcept { handBackNow(true); }
+bool TerminalSignals::resumed() noexcept { return gResumed; }
+
+int TerminalSignals::rowsSentToScrollback() noexcept { return gRowsInScrollback; }
+
+bool TerminalSignals::takeWindowChanged() noexcept { return gWindowChanged.exchange(false); }
+
+bool TerminalSignals::windowChanged() noexcept { return gWindowChanged; }
+
+void TerminalSignals::setRows(int rows) noexcept {
+  const HandBackSignalsHeld held;
+  gRows = rows;
+  gFreshRow = std::min(gFreshRow.load(), rows);
+}
 
 }  // namespace quilmar::platform

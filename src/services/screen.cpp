@@ -80,6 +80,31 @@ void Screen::scrollUp() {
   ++scrolls_;
 }
 
+int Screen::resize(int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 2);
+  const int newTextRows = rows - 1;
+  const int dropped = std::max(0, row_ - newTextRows);
+  std::vector<unsigned char> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                                   kBlank);
+  for (int row = 1; row <= newTextRows && row + dropped <= textRows(); ++row) {
+    const unsigned char* from = cellsFrom(row + dropped, 1);
+    std::copy(from, from + std::min(columns, columns_),
+              cells.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns));
+  }
+  columns_ = columns;
+  rows_ = rows;
+  cells_ = std::move(cells);
+  topRow_ = 0;
+  changed_.assign(static_cast<std::size_t>(rows_), Changed{});
+  changedRows_ = Changed{};
+  row_ -= dropped;
+  column_ = std::min(column_, columns_ + 1);
+  drawFunctionKeyLine();
+  markAllChanged();
+  return dropped;
+}
+
 void Screen::endOfLine() {
   column_ = 1;
   if (row_ == textRows()) {

@@ -48,6 +48,12 @@ class Screen {
   void clear();
   // Moves the text area up by one row; the cursor stays.
   void scrollUp();
+  // Takes a new size, as when the window changed: the text area keeps its rows from the top
+  // down to the cursor's (the top ones go when the cursor's row is below the new text area),
+  // each cut or filled with blanks to the new width; row H is drawn again on the new last row;
+  // the cursor keeps its place on its row. Returns how many rows went from the top. Every
+  // cell counts as changed.
+  int resize(int columns, int rows);
   void bell() { ++bells_; }
 
   bool functionKeyLine() const { return functionKeyLine_; }

@@ -51,11 +51,9 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
   if (terminal_) {
     terminal_->begin();
     mirror_.emplace(screen_, *terminal_);
-    // Continued after a stop: the terminal was someone else's meanwhile.
-    terminal_->setResumeHandler([this] {
-      mirror_->redrawAll();
-      presentNow();
-    });
+    // Continued after a stop (the terminal was someone else's meanwhile), or the window
+    // changed size: drawn anew.
+    terminal_->setResumeHandler([this] { presentNow(); });
   }
 }
 
@@ -63,12 +61,30 @@ ScreenConsole::~ScreenConsole() { restoreScreen(); }
 
 void ScreenConsole::present() {
   if (!mirror_) return;
-  if (terminal_->takeResumed()) mirror_->redrawAll();
+  if (terminal_->takeResumed()) mirror_->redrawAll(terminal_->rowsSentToScrollback());
+  if (const std::optional<platform::ScreenSize> size = terminal_->takeResized()) resize(*size);
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);
   terminal_->setFreshRow(freshRow());
   terminal_->flushSoon();
+}
+
+void ScreenConsole::resize(platform::ScreenSize size) {
+  const int dropped = screen_.resize(size.columns, size.rows);
+  lineRow_ -= dropped;
+  lineColumn_ = std::min(lineColumn_, screen_.columns());
+  if (editing_) {
+    // The line being typed is laid out again at the new width, from where it starts.
+    for (int row = std::max(lineRow_, 1); row <= screen_.textRows(); ++row) {
+      for (int column = row == lineRow_ ? lineColumn_ : 1; column <= screen_.columns(); ++column) {
+        screen_.setCell(row, column, ' ');
+      }
+    }
+    lineShown_ = 0;
+    placeLine(*editing_);
+  }
+  mirror_->redrawAll();
 }
 
 int ScreenConsole::freshRow() const {
@@ -187,6 +203,11 @@ void ScreenConsole::placeLine(const LineEditor& editor) {
 
 std::string ScreenConsole::editLine() {
   LineEditor editor;
+  editing_ = &editor;
+  struct EditingEnds {
+    const LineEditor*& editing;
+    ~EditingEnds() { editing = nullptr; }
+  } editingEnds{editing_};
   lineRow_ = screen_.cursorRow();
   lineColumn_ = screen_.cursorColumn();
   lineShown_ = 0;

@@ -54,6 +54,8 @@ class ScreenConsole : public Console {
   void presentNow();
   // The row below everything shown (the line being typed included) where a fresh line starts.
   int freshRow() const;
+  // The window took a new size: the model follows it and is drawn anew.
+  void resize(platform::ScreenSize size);
 
   std::string editLine();
   // The key held back, else the next key of the key side: waiting for it, or only one that is
@@ -81,6 +83,8 @@ class ScreenConsole : public Console {
   int lineRow_ = 1;
   int lineColumn_ = 1;
   std::size_t lineShown_ = 0;
+  // The line being typed, while it is.
+  const LineEditor* editing_ = nullptr;
 };
 
 }  // namespace quilmar

@@ -12,13 +12,18 @@ ScreenMirror::ScreenMirror(Screen& screen, platform::Terminal& terminal)
 
 ScreenMirror::~ScreenMirror() { screen_.setScrollWatcher(nullptr); }
 
-void ScreenMirror::redrawAll() {
+void ScreenMirror::redrawAll(int rowsInScrollback) {
   for (int row = 1; row <= screen_.rows(); ++row) terminal_.clearRow(row);
+  rowsInScrollback_ = std::max(0, rowsInScrollback - pendingScrolls_);
   pendingScrolls_ = 0;
   screen_.markAllChanged();
 }
 
 void ScreenMirror::sendScrolls() {
+  // A row the scrollback holds already leaves blank rather than a second time.
+  const int kept = std::min(pendingScrolls_, rowsInScrollback_);
+  for (int row = 1; row <= kept; ++row) terminal_.clearRow(row);
+  rowsInScrollback_ -= kept;
   terminal_.scrollTextArea(pendingScrolls_);
   pendingScrolls_ = 0;
 }
@@ -28,6 +33,7 @@ void ScreenMirror::drawChanges() {
     // The scrolls before the clear still take their rows into the scrollback.
     sendScrolls();
     for (int row = 1; row <= screen_.rows(); ++row) terminal_.clearRow(row);
+    rowsInScrollback_ = 0;
   }
   const Screen::Changed rows = screen_.takeChangedRows();
   for (int row = rows.first; row != 0 && row <= rows.last; ++row) {

@@ -19,8 +19,10 @@ class ScreenMirror final : private Screen::ScrollWatcher {
   // Adds what changed to the terminal's batch. The cursor is shown (in `shape`) only while a
   // line is typed; the model's pending-wrap column W+1 is shown in column W.
   void sync(bool cursorVisible, platform::CursorShape shape);
-  // The terminal lost its picture: the next sync draws every row again.
-  void redrawAll();
+  // The terminal lost its picture: the next sync draws every row again. The top
+  // `rowsInScrollback` rows the terminal showed (before the scrolls not yet made) are in its
+  // scrollback already: each is blanked before it leaves the text area again.
+  void redrawAll(int rowsInScrollback = 0);
 
  private:
   void beforeScroll() override;
@@ -32,6 +34,8 @@ class ScreenMirror final : private Screen::ScrollWatcher {
   platform::Terminal& terminal_;
   // Scrolls of the model not yet made on the terminal: no cell changed in between.
   int pendingScrolls_ = 0;
+  // Rows from the top of the text area that are in the terminal's scrollback already.
+  int rowsInScrollback_ = 0;
 };
 
 }  // namespace quilmar

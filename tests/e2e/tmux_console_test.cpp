@@ -7,10 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +132,118 @@ TEST_F(TmuxConsole, StatementsAreShownWhileTheDrawingIsStillComing) {
             static_cast<ssize_t>(kDrawingEnd.size()));
   ::close(writer);
   EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+}
+
+TEST_F(TmuxConsole, StopsAndContinuesDuringAConversionKeepEveryStatementOnceInTheScrollback) {
+  // Within tmux's scrollback of 2000 rows, and fed slowly enough to be stopped twice.
+  constexpr int kLines = 1200;
+  constexpr int kChunks = 40;
+  writeFile(work_ / "HOUSE.DXF", drawingOfLines(1) + kDrawingEnd);
+  const fs::path pipe = root_.path() / "drawing";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, work_ / "PLAN.DXF");
+  // A shell with job control, as a user has: it says when the program stops, and fg goes on.
+  session_ = std::make_unique<TmuxSession>(root_.path(), work_,
+                                           "PS1='$ ' exec bash --norc --noprofile -i");
+  ASSERT_TRUE(session_->waitForText("$")) << screen();
+  session_->sendText(shellQuoted(QUILMAR_BINARY));
+  session_->sendKeys({"Enter"});
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  const int writer = ::open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  const std::string drawing = drawingOfLines(kLines) + kDrawingEnd;
+  std::thread feeder([&] {
+    const std::size_t chunk = drawing.size() / kChunks + 1;
+    for (std::size_t at = 0; at < drawing.size(); at += chunk) {
+      const std::size_t size = std::min(chunk, drawing.size() - at);
+      if (::write(writer, drawing.data() + at, size) != static_cast<ssize_t>(size)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const int pid = session_->programPid();
+  for (int stop = 0; stop < 2; ++stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(session_->waitFor([](const auto& rows) {
+      return std::any_of(rows.begin(), rows.end(),
+                         [](const std::string& row) { return row.find("Stopped") != std::string::npos; });
+    })) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    session_->sendText("fg");
+    session_->sendKeys({"Enter"});
+  }
+  feeder.join();
+  ::close(writer);
+  ASSERT_TRUE(session_->waitForText("THE END", std::chrono::seconds(30))) << screen();
+  const std::vector<std::string> statements = statementsOf(work_ / "PLAN.PAS");
+  ASSERT_EQ(statements.size(), static_cast<std::size_t>(kLines));
+  std::vector<std::string> shown;
+  std::string rows;
+  for (const std::string& row : session_->history()) {
+    if (row.rfind("  line(", 0) == 0) shown.push_back(row);
+    rows += row + "\n";
+  }
+  EXPECT_EQ(shown, statements) << rows;
+}
+
+TEST_F(TmuxConsole, AConversionGoesOnAtTheWindowsNewSize) {
+  constexpr int kLines = 600;
+  constexpr int kChunks = 20;
+  writeFile(work_ / "HOUSE.DXF", drawingOfLines(1) + kDrawingEnd);
+  const fs::path pipe = root_.path() / "drawing";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, work_ / "PLAN.DXF");
+  start();
+  ASSERT_TRUE(session_->waitForText(kPromptRow)) << screen();
+  const int writer = ::open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  const std::string drawing = drawingOfLines(kLines) + kDrawingEnd;
+  const std::size_t chunk = drawing.size() / kChunks + 1;
+  std::size_t fed = 0;
+  const auto feed = [&](int chunks) {
+    for (; chunks > 0 && fed < drawing.size(); --chunks, fed += chunk) {
+      const std::size_t size = std::min(chunk, drawing.size() - fed);
+      ASSERT_EQ(::write(writer, drawing.data() + fed, size), static_cast<ssize_t>(size));
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  };
+  // The new size is followed at the next output: the window has changed before more comes.
+  const auto resize = [&](int columns, int rows) {
+    toolOutput({"tmux", "-S", (root_.path() / "tmux.sock").string(), "resize-window", "-x",
+                std::to_string(columns), "-y", std::to_string(rows)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  const std::regex statement("  line\\( [0-9]+, 199, [0-9]+, 191 \\);");
+  // Every row of the text area above the cursor's is a whole statement; the cursor's row and
+  // the function-key row are blank.
+  const auto wholeRows = [&](const std::vector<std::string>& rows) {
+    for (std::size_t row = 0; row + 2 < rows.size(); ++row) {
+      if (!std::regex_match(rows[row], statement)) return false;
+    }
+    return rows[rows.size() - 2].empty() && rows.back().empty();
+  };
+  ASSERT_NO_FATAL_FAILURE(feed(8));
+  resize(40, 12);
+  ASSERT_NO_FATAL_FAILURE(feed(4));
+  EXPECT_TRUE(session_->waitFor([&](const auto& rows) {
+    return rows.size() == 12 && wholeRows(rows);
+  })) << screen();
+  resize(90, 30);
+  ASSERT_NO_FATAL_FAILURE(feed(4));
+  EXPECT_TRUE(session_->waitFor([&](const auto& rows) {
+    return rows.size() == 30 && wholeRows(rows);
+  })) << screen();
+  ASSERT_NO_FATAL_FAILURE(feed(kChunks));
+  ::close(writer);
+  ASSERT_TRUE(session_->waitForText("THE END")) << screen();
+  EXPECT_EQ(statementsOf(work_ / "PLAN.PAS").size(), static_cast<std::size_t>(kLines));
+  const auto rows = session_->rows();
+  EXPECT_EQ(rows[27], "THE END") << screen();
+  EXPECT_TRUE(std::regex_match(rows[25], statement)) << screen();
 }
 
 TEST_F(TmuxConsole, EnterTypedBeforeTheProgramStartedEndsTheName) {

@@ -88,6 +88,48 @@ TEST_F(TmuxTerminal, ListingPromptAndConversion) {
   expectTerminalGivenBack();
 }
 
+TEST_F(TmuxTerminal, TheScreenFollowsTheWindowAtThePrompt) {
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  const std::string typed = "ABCDEFGHIJKLMNOP";
+  session_->sendText(typed);
+  session_->sendKeys({"C-t"});  // the function-key line on the last row
+  ASSERT_TRUE(session_->waitFor([](const auto& r) { return r[24].rfind("1       2", 0) == 0; }))
+      << screen();
+  const auto resize = [&](int columns, int rows) {
+    toolOutput({"tmux", "-S", (root_.path() / "tmux.sock").string(), "resize-window", "-x",
+                std::to_string(columns), "-y", std::to_string(rows)});
+  };
+  // Narrower and lower: the typed line wraps at the new width, the function-key line has five
+  // fields on the new last row and is nowhere else.
+  resize(40, 12);
+  const std::string line = kPrompt + typed;
+  EXPECT_TRUE(session_->waitFor([&](const auto& r) {
+    return r.size() == 12 && r[4] == line.substr(0, 40) && r[5] == line.substr(40) &&
+           r[11] == "1       2       3       4       5";
+  })) << screen();
+  auto rows = session_->rows();
+  for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+    EXPECT_EQ(rows[row].find("1       2"), std::string::npos) << screen();
+  }
+  EXPECT_EQ(rows[1], "HOUSE   .DXF      PLAN    .DXF      SITE");
+  EXPECT_EQ(session_->format("#{cursor_x} #{cursor_y}"), "3 5");
+  // Wider and higher: the line on one row again, the function-key line on the new last row.
+  resize(100, 30);
+  EXPECT_TRUE(session_->waitFor([&](const auto& r) {
+    return r.size() == 30 && r[4] == line && r[5].empty() && r[24].empty() &&
+           r[29].rfind("1       2", 0) == 0 && r[29].find("12") != std::string::npos;
+  })) << screen();
+  EXPECT_EQ(session_->format("#{cursor_x} #{cursor_y}"), "43 4");
+  EXPECT_EQ(session_->format("#{scroll_region_upper}:#{scroll_region_lower}"), "0:28");
+  session_->sendKeys({"Escape"});
+  session_->sendText("PLAN");
+  session_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForEnd(), 0) << screen();
+  EXPECT_TRUE(session_->waitForText("THE END")) << screen();
+  EXPECT_TRUE(fs::exists(work_ / "PLAN.PAS"));
+  expectTerminalGivenBack();
+}
+
 TEST_F(TmuxTerminal, EditingWithRealKeySequences) {
   ASSERT_NO_FATAL_FAILURE(waitForPrompt());
   session_->sendText("PXANQ");
