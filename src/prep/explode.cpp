@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "prep/entity_paths.h"
+#include "prep/fills.h"
 #include "prep/geometry.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
+#include "prep/pen.h"
 #include "prep/text_codes.h"
+#include "prep/text_strokes.h"
 
 namespace quilmar::prep {
 namespace {
@@ -36,6 +40,8 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
+constexpr int kTextBackwards = 2;    // code 71
+constexpr int kTextUpsideDown = 4;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -91,6 +97,41 @@ class Exploder {
     int depth = 0;
     std::vector<const Block*> stack;
   };
+
+  // A drawing step's pen: its calls through `map` into the world, and on to the six kinds.
+  class MappedPen final : public Pen {
+   public:
+    MappedPen(Exploder& exploder, const Affine& map) : exploder_(exploder), map_(map) {}
+
+    void line(Vec2 from, Vec2 to) override { exploder_.emitLine(map_.apply(from), map_.apply(to)); }
+    void polyline(std::span<const Vec2> points, bool closed) override {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+      if (closed && points.size() > 2) line(points.back(), points.front());
+    }
+    void conic(const Conic& conic) override { exploder_.emitConic(conic.mapped(map_)); }
+    void point(Vec2 at) override { exploder_.emit(PointShape{exploder_.worldPoint(map_.apply(at))}); }
+    void fill(std::span<const std::vector<Vec2>> rings) override {
+      std::vector<std::vector<Vec2>> world(rings.begin(), rings.end());
+      for (std::vector<Vec2>& ring : world)
+        for (Vec2& p : ring) p = map_.apply(p);
+      const FillPieces pieces = fillRegion(world, exploder_.options_.screen);
+      for (const Triangle& t : pieces.triangles)
+        exploder_.emit(SolidShape{exploder_.worldPoint(t.a), exploder_.worldPoint(t.b),
+                                  exploder_.worldPoint(t.c)});
+      for (const std::vector<Vec2>& ring : pieces.outlines) {
+        exploder_.emitPolyline(ring);
+        if (ring.size() > 2) exploder_.emitLine(ring.back(), ring.front());
+      }
+    }
+    void text(const TextRun& run) override { exploder_.textRun(run, map_); }
+    void mtext(const MTextRun& run) override { exploder_.mtextRun(run, map_); }
+
+   private:
+    Exploder& exploder_;
+    Affine map_;
+  };
+
+  MappedPen penThrough(const Affine& map) { return MappedPen(*this, map); }
 
   // --- what is written ---
 
@@ -250,10 +291,49 @@ class Exploder {
   }
 
   void text(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter) return penThrough(objectMap(e, ctx)).text(textRunOf(e));
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
     emit(TextShape{at, std::move(bytes)});
+  }
+
+  TextRun textRunOf(const Entity& e) const {
+    TextRun run;
+    run.text = expandPercentCodes(decodeText(e.text(1), drawing_.encoding));
+    run.insertion = {e.number(10), e.number(20)};
+    run.hasAlignment = e.has(11) || e.has(21);
+    run.alignment = {e.number(11), e.number(21)};
+    run.height = e.number(40, 1);
+    run.widthFactor = e.number(41, 1);
+    run.rotationDegrees = e.number(50);
+    run.obliqueDegrees = e.number(51);
+    const int mirroring = e.integer(71);
+    run.backwards = (mirroring & kTextBackwards) != 0;
+    run.upsideDown = (mirroring & kTextUpsideDown) != 0;
+    run.horizontal = e.integer(72);
+    run.vertical = e.integer(e.kind == "ATTRIB" ? 74 : 73);  // 73 is an ATTRIB's field length
+    return run;
+  }
+
+  // A text from a drawing step, in the coordinates `map` takes to the world.
+  void textRun(const TextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) return strokes(textStrokes(run), map);
+    std::string bytes = cutText(toCp437(run.text), kLongestText);
+    if (bytes.find_first_not_of(' ') == std::string::npos) {
+      ++current_->skipped["empty text"];
+      return;
+    }
+    emit(TextShape{worldPoint(map.apply(run.insertion)), std::move(bytes)});
+  }
+
+  void textLeftOut() { ++current_->skipped["text, left out by the text option"]; }
+
+  void strokes(const std::vector<std::vector<Vec2>>& lines, const Affine& map) {
+    for (const std::vector<Vec2>& stroke : lines)
+      for (std::size_t i = 0; i + 1 < stroke.size(); ++i)
+        emitLine(map.apply(stroke[i]), map.apply(stroke[i + 1]));
   }
 
   void attribute(const Entity& e, const Context& ctx) {
@@ -521,24 +601,39 @@ class Exploder {
     for (const GroupPair& pair : e.pairs)
       if (pair.code == 3) raw += pair.value;
     raw += e.text(1);
-    const std::vector<std::u32string> lines = mtextLines(decodeText(raw, drawing_.encoding));
-    const double height = e.number(40, 1);
-    const double pitch = height * kMtextLineSpacing * e.number(44, 1);
-    Vec2 xAxis{1, 0};
+    MTextRun run;
+    run.contents = decodeText(raw, drawing_.encoding);
+    run.insertion = {e.number(10), e.number(20)};
+    run.height = e.number(40, 1);
+    run.lineSpacing = e.number(44, 1);
+    run.referenceWidth = e.number(41);
     if (e.has(11) || e.has(21)) {
       const Vec2 given{e.number(11), e.number(21)};
-      if (length(given) > 0) xAxis = (1 / length(given)) * given;
+      if (length(given) > 0) run.xAxis = (1 / length(given)) * given;
     } else {
       const double r = e.number(50) * kPi / 180;
-      xAxis = {std::cos(r), std::sin(r)};
+      run.xAxis = {std::cos(r), std::sin(r)};
     }
+    run.attachment = std::clamp(e.integer(71, 1), 1, 9);
+    mtextRun(run, ctx.m);
+  }
+
+  // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an
+  // estimated character width.
+  void mtextRun(const MTextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) return strokes(mtextStrokes(run), map);
+    const std::vector<std::u32string> lines = mtextLines(run.contents);
+    const double height = run.height;
+    const double pitch = height * kMtextLineSpacing * run.lineSpacing;
+    const Vec2 xAxis = run.xAxis;
     const Vec2 yAxis{-xAxis.y, xAxis.x};
-    const int attachment = std::clamp(e.integer(71, 1), 1, 9);
+    const int attachment = std::clamp(run.attachment, 1, 9);
     const int row = (attachment - 1) / 3;     // top, middle, bottom
     const int column = (attachment - 1) % 3;  // left, centre, right
     const double total = height + pitch * static_cast<double>(lines.size() - 1);
     const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
-    const Vec2 origin{e.number(10), e.number(20)};
+    const Vec2 origin = run.insertion;
     bool any = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string bytes = cutText(toCp437(expandPercentCodes(lines[i])), kLongestText);
@@ -547,11 +642,11 @@ class Exploder {
       const double width = kMtextCharWidth * height * static_cast<double>(bytes.size());
       const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
       const double dy = top - height - pitch * static_cast<double>(i);
-      const Vec2 at = ctx.m.apply(origin + dx * xAxis + dy * yAxis);
+      const Vec2 at = map.apply(origin + dx * xAxis + dy * yAxis);
       emit(TextShape{worldPoint(at), std::move(bytes)});
       any = true;
     }
-    if (!any) skip(e, "empty text");
+    if (!any) ++current_->skipped[nested_ ? "MTEXT in a block: empty text" : "empty text"];
   }
 
   void hatch(const Entity& e, const Context& ctx) {

@@ -8,6 +8,7 @@
 
 #include "prep/drawing.h"
 #include "prep/report.h"
+#include "prep/screen_map.h"
 #include "prep/shapes.h"
 
 namespace quilmar::prep {
@@ -15,10 +16,16 @@ namespace quilmar::prep {
 inline constexpr std::size_t kMostShapes = 10'000'000;
 inline constexpr int kDeepestNesting = 32;
 
+// What becomes of texts: the converter's TEXT at the insertion point, the strokes of the
+// text's letters as lines, or nothing (counted).
+enum class TextMode { Converter, Strokes, None };
+
 struct ExplodeOptions {
   bool explode = true;     // false: the six kinds as the converter reads them, nothing else
   double tolerance = 0;    // chord tolerance; 0: the default, relative to the drawing's size
   std::size_t mostShapes = kMostShapes;
+  TextMode text = TextMode::Converter;
+  ScreenMap screen;        // where the world lands on the converter's screen, for fills
 };
 
 // More shapes than the bound would be written.
