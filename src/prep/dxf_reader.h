@@ -30,6 +30,28 @@ class ReadFailure : public std::runtime_error {
 
 std::string describe(const Place& place);
 
+// The pairs one at a time, ASCII or binary, as readGroupPairs gives them; the caller's pair is
+// overwritten, so its text's storage is used again.
+class PairReader {
+ public:
+  explicit PairReader(std::string_view bytes);
+  // False after code 0 "EOF" or at the end of the data. Throws ReadFailure.
+  bool next(GroupPair& pair);
+  bool binary() const { return binary_; }
+
+ private:
+  bool nextAscii(GroupPair& pair);
+  bool nextBinary(GroupPair& pair);
+  bool nextLine(std::string_view& line);
+
+  std::string_view data_;
+  std::size_t at_ = 0;
+  std::size_t lineNumber_ = 0;  // of the last line taken
+  bool binary_ = false;
+  bool twoByteCodes_ = false;
+  bool ended_ = false;
+};
+
 // Every pair up to and including code 0 "EOF" (or the end of the data). Throws ReadFailure.
 std::vector<GroupPair> readGroupPairs(std::string_view bytes);
 
