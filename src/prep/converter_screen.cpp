@@ -114,25 +114,31 @@ void outlineUnsafeSolids(std::vector<Shape>& shapes, Report& report) {
     out.push_back(LineShape{solid->b, solid->c});
     out.push_back(LineShape{solid->c, solid->a});
   }
-  if (outlined > 0) report.kinds["SOLID"].skipped["too small to fill on the screen, outlined"] += outlined;
+  if (outlined > 0) report.kinds["SOLID"].skipped[kOutlinedSolid] += outlined;
   shapes = std::move(out);
 }
 
 void dropRepeatedStatements(std::vector<Shape>& shapes, Report& report) {
-  std::unordered_set<StatementKey, StatementKeyHash> drawn;
+  RepeatedStatements drawn;
   std::vector<Shape> out;
   out.reserve(shapes.size());
-  std::size_t repeated = 0;
-  for (Shape& shape : shapes) {
-    StatementKey key = std::visit(KeyOf{}, shape);
-    if (key.kind != 0 && !drawn.insert(std::move(key)).second) {
-      ++repeated;
-      continue;
-    }
-    out.push_back(std::move(shape));
-  }
-  if (repeated > 0) report.repeatedOnScreen = repeated;
+  for (Shape& shape : shapes)
+    if (!drawn.repeated(shape, report)) out.push_back(std::move(shape));
   shapes = std::move(out);
+}
+
+struct RepeatedStatements::Drawn {
+  std::unordered_set<StatementKey, StatementKeyHash> keys;
+};
+
+RepeatedStatements::RepeatedStatements() : drawn_(std::make_unique<Drawn>()) {}
+RepeatedStatements::~RepeatedStatements() = default;
+
+bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
+  StatementKey key = std::visit(KeyOf{}, shape);
+  if (key.kind == 0 || drawn_->keys.insert(std::move(key)).second) return false;
+  ++report.repeatedOnScreen;
+  return true;
 }
 
 }  // namespace quilmar::prep

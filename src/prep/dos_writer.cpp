@@ -96,11 +96,9 @@ struct EntityWriter {
 
 }  // namespace
 
-std::string writeDosDrawing(const std::vector<Shape>& shapes) {
+std::string dosHead(const Extents& box) {
   std::string text;
-  text.reserve(64 * shapes.size() + 256);
   DosLines out(text);
-  const Extents box = extentsOf(shapes);
   out.pair(0, "SECTION");
   out.pair(2, "HEADER");
   out.pair(9, "$ACADVER");
@@ -114,9 +112,19 @@ std::string writeDosDrawing(const std::vector<Shape>& shapes) {
   out.pair(0, "ENDSEC");
   out.pair(0, "SECTION");
   out.pair(2, "ENTITIES");
-  for (const Shape& shape : shapes) std::visit(EntityWriter{out}, shape);
-  out.pair(0, "ENDSEC");
-  out.pair(0, "EOF");
+  return text;
+}
+
+void appendDosEntity(std::string& out, const Shape& shape) {
+  DosLines lines(out);
+  std::visit(EntityWriter{lines}, shape);
+}
+
+std::string writeDosDrawing(const std::vector<Shape>& shapes) {
+  std::string text = dosHead(extentsOf(shapes));
+  text.reserve(64 * shapes.size() + 256);
+  for (const Shape& shape : shapes) appendDosEntity(text, shape);
+  text += kDosTail;
   return text;
 }
 

@@ -62,33 +62,23 @@ std::string cutText(std::string bytes, std::size_t longest) {
   return bytes;
 }
 
+}  // namespace
+
 class Exploder {
  public:
-  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report)
-      : drawing_(drawing), options_(options), report_(report),
+  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report, ShapeSink& sink)
+      : drawing_(drawing), options_(options), report_(report), sink_(sink),
         tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)) {}
 
-  std::vector<Shape> run() {
-    for (const Entity& e : drawing_.entities) {
-      KindReport& kind = report_.kinds[e.kind];
-      ++kind.read;
-      current_ = &kind;
-      if (!options_.explode) {
-        passThrough(e);
-        continue;
-      }
-      if (e.integer(67) == kPaperSpace) {
-        skip(e, "in paper space");
-        continue;
-      }
-      if (drawing_.layerHidden(e.layer())) {
-        skip(e, "on a layer that is off or frozen");
-        continue;
-      }
-      Context top;
-      entity(e, top);
-    }
-    return std::move(shapes_);
+  void take(const Entity& e) {
+    KindReport& kind = report_.kinds[e.kind];
+    ++kind.read;
+    current_ = &kind;
+    if (!options_.explode) return passThrough(e);
+    if (e.integer(67) == kPaperSpace) return skip(e, "in paper space");
+    if (drawing_.layerHidden(e.layer())) return skip(e, "on a layer that is off or frozen");
+    Context top;
+    entity(e, top);
   }
 
  private:
@@ -159,12 +149,13 @@ class Exploder {
       ++current_->skipped["coordinates too large"];
       return;
     }
-    if (shapes_.size() >= options_.mostShapes)
+    if (made_ >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
                           " entities would be written (a block array or nesting too large)");
     const char* kind = kindName(shape);
     ++current_->made[kind];
-    shapes_.push_back(std::move(shape));
+    ++made_;
+    sink_.shape(std::move(shape));
   }
 
   void skip(const Entity& e, const std::string& reason) {
@@ -495,7 +486,7 @@ class Exploder {
     if (enter(e, block, ctx)) {
       const int columns = std::max(1, e.integer(70, 1));
       const int rows = std::max(1, e.integer(71, 1));
-      const double planned = static_cast<double>(shapes_.size()) +
+      const double planned = static_cast<double>(made_) +
                              weight(block) * static_cast<double>(columns) * rows;
       if (planned > static_cast<double>(options_.mostShapes))
         throw TooManyShapes("the block " + block->name + " would write more than " +
@@ -689,11 +680,19 @@ class Exploder {
   const Drawing& drawing_;
   const ExplodeOptions& options_;
   Report& report_;
+  ShapeSink& sink_;
   double tolerance_;
   KindReport* current_ = nullptr;
   bool nested_ = false;
-  std::vector<Shape> shapes_;
+  std::size_t made_ = 0;
   std::unordered_map<const Block*, double> weights_;
+};
+
+namespace {
+
+struct ShapeList final : ShapeSink {
+  std::vector<Shape> shapes;
+  void shape(Shape&& shape) override { shapes.push_back(std::move(shape)); }
 };
 
 }  // namespace
@@ -703,34 +702,49 @@ const char* kindName(const Shape& shape) {
   return kNames[shape.index()];
 }
 
-double defaultTolerance(const Drawing& drawing) {
-  struct Range {
-    bool any = false;
-    double low = 0, high = 0;
-    void add(double v) {
-      low = any ? std::min(low, v) : v;
-      high = any ? std::max(high, v) : v;
-      any = true;
+void ToleranceRange::Range::add(double v) {
+  low = any ? std::min(low, v) : v;
+  high = any ? std::max(high, v) : v;
+  any = true;
+}
+
+void ToleranceRange::add(const Entity& entity) {
+  for (const GroupPair& pair : entity.pairs) {
+    if (pair.code != 10 && pair.code != 20) continue;
+    double value = 0;
+    try {
+      value = numberOf(pair);
+    } catch (const ReadFailure&) {
+      continue;
     }
-  } x, y;
-  for (const Entity& e : drawing.entities) {
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code != 10 && pair.code != 20) continue;
-      double value = 0;
-      try {
-        value = numberOf(pair);
-      } catch (const ReadFailure&) {
-        continue;
-      }
-      if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x : y).add(value);
-    }
+    if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x_ : y_).add(value);
   }
-  const double diagonal = std::hypot(x.high - x.low, y.high - y.low);
+}
+
+double ToleranceRange::tolerance() const {
+  const double diagonal = std::hypot(x_.high - x_.low, y_.high - y_.low);
   return diagonal > 0 ? diagonal * kToleranceShare : kToleranceShare;
 }
 
+double defaultTolerance(const Drawing& drawing) {
+  ToleranceRange range;
+  for (const Entity& e : drawing.entities) range.add(e);
+  return range.tolerance();
+}
+
+EntityExploder::EntityExploder(const Drawing& drawing, const ExplodeOptions& options,
+                               Report& report, ShapeSink& sink)
+    : exploder_(std::make_unique<Exploder>(drawing, options, report, sink)) {}
+
+EntityExploder::~EntityExploder() = default;
+
+void EntityExploder::take(const Entity& entity) { exploder_->take(entity); }
+
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report) {
-  return Exploder(drawing, options, report).run();
+  ShapeList list;
+  Exploder exploder(drawing, options, report, list);
+  for (const Entity& e : drawing.entities) exploder.take(e);
+  return std::move(list.shapes);
 }
 
 }  // namespace quilmar::prep

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -34,8 +35,49 @@ class TooManyShapes : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The default chord tolerance: a ten-thousandth of the diagonal of the entities' points.
+// The default chord tolerance: a ten-thousandth of the diagonal of the entities' points
+// (codes 10 and 20 of the top-level entities).
+class ToleranceRange {
+ public:
+  void add(const Entity& entity);
+  double tolerance() const;
+
+ private:
+  struct Range {
+    bool any = false;
+    double low = 0, high = 0;
+    void add(double v);
+  };
+  Range x_, y_;
+};
+
 double defaultTolerance(const Drawing& drawing);
+
+// Where the shapes go as they are made. An untouched number's text points into the entity
+// that made it (or its block): use it before the next entity is taken.
+class ShapeSink {
+ public:
+  virtual ~ShapeSink() = default;
+  virtual void shape(Shape&& shape) = 0;
+};
+
+class Exploder;
+
+// The top-level entities one at a time, exploded into the sink. The drawing holds the
+// header, layers and blocks; its entities are not looked at.
+class EntityExploder {
+ public:
+  EntityExploder(const Drawing& drawing, const ExplodeOptions& options, Report& report,
+                 ShapeSink& sink);
+  ~EntityExploder();
+  EntityExploder(const EntityExploder&) = delete;
+  EntityExploder& operator=(const EntityExploder&) = delete;
+
+  void take(const Entity& entity);  // throws ReadFailure and TooManyShapes
+
+ private:
+  std::unique_ptr<Exploder> exploder_;
+};
 
 // The shapes' untouched number texts point into the drawing: keep it while they are used.
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report);

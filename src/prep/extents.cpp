@@ -77,10 +77,20 @@ struct Move {
 }  // namespace
 
 Extents extentsOf(const std::vector<Shape>& shapes) {
-  Growing g;
-  for (const Shape& shape : shapes) std::visit(Extend{g}, shape);
-  return g.box;
+  GrowingExtents g;
+  for (const Shape& shape : shapes) g.add(shape);
+  return g.box();
 }
+
+void GrowingExtents::add(const Shape& shape) {
+  Growing g{box_};
+  std::visit(Extend{g}, shape);
+  box_ = g.box;
+}
+
+ScreenFit::ScreenFit(const Extents& box) : scale_(fitScale(box)), lowX_(box.minX), lowY_(box.minY) {}
+
+void ScreenFit::apply(Shape& shape) const { std::visit(Move{scale_, lowX_, lowY_}, shape); }
 
 double fitScale(const Extents& box) {
   const double width = box.maxX - box.minX;
@@ -94,8 +104,8 @@ double fitScale(const Extents& box) {
 void fitToScreen(std::vector<Shape>& shapes) {
   const Extents box = extentsOf(shapes);
   if (box.empty) return;
-  const Move move{fitScale(box), box.minX, box.minY};
-  for (Shape& shape : shapes) std::visit(move, shape);
+  const ScreenFit fit(box);
+  for (Shape& shape : shapes) fit.apply(shape);
 }
 
 }  // namespace quilmar::prep

@@ -124,17 +124,25 @@ int run(const std::vector<std::string>& arguments) {
   if (outputExists && !line.force)
     return usageError(output + " exists; give --force to replace it, or another OUTPUT");
 
+  std::optional<OutputFile> file;
+  try {
+    file.emplace(output);
+  } catch (const OutputFailure& e) {
+    return failure(output + ": cannot write: " + e.what());
+  }
+
   Prepared prepared;
   try {
-    prepared = prepare(input->bytes(), line.prep);
+    prepared = prepare(input->bytes(), line.prep, *file);
   } catch (const ReadFailure& e) {
     return failure(line.input + ": " + e.what());
   } catch (const TooManyShapes& e) {
     return failure(line.input + ": " + e.what());
+  } catch (const OutputFailure& e) {
+    return failure(output + ": cannot write: " + e.what());
   }
   try {
-    OutputFile file(output);
-    file.commit(prepared.drawing);
+    file->commit(prepared.head);
   } catch (const OutputFailure& e) {
     return failure(output + ": cannot write: " + e.what());
   }

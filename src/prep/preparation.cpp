@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "prep/dos_writer.h"
 #include "prep/drawing.h"
@@ -29,37 +30,141 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
 
 }  // namespace
 
-Prepared prepare(std::string_view bytes, const PrepOptions& options) {
+namespace {
+
+constexpr std::size_t kBodyBlock = 1 << 16;
+
+// The header, layers and blocks held, and the default tolerance, from a first pass.
+struct HeldDrawing {
+  Drawing drawing;
+  double tolerance = 0;
+  bool binary = false;
+};
+
+HeldDrawing holdDrawing(std::string_view bytes) {
+  HeldDrawing held;
+  EntityStream stream(bytes, &held.drawing);
+  ToleranceRange range;
+  Entity entity;
+  while (stream.next(entity)) range.add(entity);
+  held.tolerance = range.tolerance();
+  held.binary = stream.binary();
+  return held;
+}
+
+template <typename Take>
+void explodeEach(std::string_view bytes, const Drawing& drawing, const ExplodeOptions& how,
+                 Report& report, Take&& take) {
+  struct Forward final : ShapeSink {
+    Take& take;
+    explicit Forward(Take& t) : take(t) {}
+    void shape(Shape&& shape) override { take(std::move(shape)); }
+  } sink(take);
+  EntityExploder exploder(drawing, how, report, sink);
+  EntityStream stream(bytes, nullptr);
+  Entity entity;
+  while (stream.next(entity)) exploder.take(entity);
+}
+
+// The extents of what an explosion makes, before anything else is done to it.
+Extents extentsOfExplosion(std::string_view bytes, const Drawing& drawing,
+                           const ExplodeOptions& how) {
+  Report ignored;
+  GrowingExtents box;
+  explodeEach(bytes, drawing, how, ignored, [&box](Shape&& shape) { box.add(shape); });
+  return box.box();
+}
+
+// The body's statements as they come: moved onto the screen, unsafe fills outlined, repeats
+// dropped, counted, and written in blocks.
+class BodyWriter {
+ public:
+  BodyWriter(ByteSink& body, Prepared& prepared) : body_(body), prepared_(prepared) {
+    text_.reserve(kBodyBlock + kBodyBlock / 4);
+  }
+
+  void write(const Shape& shape) {
+    ++prepared_.report.written[kindName(shape)];
+    ++prepared_.report.totalWritten;
+    box_.add(shape);
+    appendDosEntity(text_, shape);
+    if (text_.size() >= kBodyBlock) flush();
+  }
+
+  void finish() {
+    text_ += kDosTail;
+    flush();
+  }
+  const Extents& box() const { return box_.box(); }
+
+ private:
+  void flush() {
+    body_.write(text_);
+    text_.clear();
+  }
+
+  ByteSink& body_;
+  Prepared& prepared_;
+  GrowingExtents box_;
+  std::string text_;
+};
+
+struct StringSink final : ByteSink {
+  std::string bytes;
+  void write(std::string_view more) override { bytes += more; }
+};
+
+}  // namespace
+
+Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body) {
   Prepared prepared;
-  std::vector<GroupPair> pairs = readGroupPairs(bytes);
-  prepared.binary = !pairs.empty() && pairs.front().place.binary;
-  const Drawing drawing = buildDrawing(pairs);
-  std::vector<GroupPair>().swap(pairs);  // the drawing holds its own copies
+  const HeldDrawing held = holdDrawing(bytes);
+  const Drawing& drawing = held.drawing;
+  prepared.binary = held.binary;
   prepared.version = drawing.version;
   prepared.codePage = drawing.codePage;
   ExplodeOptions how;
   how.explode = options.explode;
-  how.tolerance = options.tolerance;
+  how.tolerance = options.tolerance > 0 ? options.tolerance : held.tolerance;
   how.mostShapes = options.mostShapes;
-  std::vector<Shape> shapes = explode(drawing, how, prepared.report);
-  if (options.fit && options.explode && options.tolerance == 0) {
-    // Curves again, within a quarter of a screen pixel now that the scale is known.
-    const Extents box = extentsOf(shapes);
-    if (!box.empty) {
-      how.tolerance = kFitTolerance / fitScale(box);
-      prepared.report = {};
-      shapes = explode(drawing, how, prepared.report);
+  how.text = options.text;
+  std::optional<ScreenFit> fit;
+  if (options.fit) {
+    how.screen.known = false;
+    if (options.explode && options.tolerance == 0) {
+      // Curves within a quarter of a screen pixel, once the scale is known.
+      if (const Extents box = extentsOfExplosion(bytes, drawing, how); !box.empty)
+        how.tolerance = kFitTolerance / fitScale(box);
+    }
+    if (const Extents box = extentsOfExplosion(bytes, drawing, how); !box.empty) {
+      fit.emplace(box);
+      how.screen = {fitScale(box), box.minX, box.minY, true};
     }
   }
-  if (options.fit) fitToScreen(shapes);
-  if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
-  if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
-  for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
-  prepared.report.totalWritten = shapes.size();
-  if (const Extents box = extentsOf(shapes); !box.empty)
+  BodyWriter writer(body, prepared);
+  RepeatedStatements repeats;
+  const bool dropRepeats = options.fit && options.explode;
+  auto written = [&](Shape&& shape) {
+    if (dropRepeats && repeats.repeated(shape, prepared.report)) return;
+    writer.write(shape);
+  };
+  explodeEach(bytes, drawing, how, prepared.report, [&](Shape&& shape) {
+    if (fit) fit->apply(shape);
+    if (options.explode) outlineIfUnsafe(std::move(shape), prepared.report, written);
+    else written(std::move(shape));
+  });
+  writer.finish();
+  if (const Extents& box = writer.box(); !box.empty)
     prepared.largestMagnitude = std::max({std::abs(box.minX), std::abs(box.minY),
                                           std::abs(box.maxX), std::abs(box.maxY)});
-  prepared.drawing = writeDosDrawing(shapes);
+  prepared.head = dosHead(writer.box());
+  return prepared;
+}
+
+Prepared prepare(std::string_view bytes, const PrepOptions& options) {
+  StringSink body;
+  Prepared prepared = prepare(bytes, options, body);
+  prepared.drawing = prepared.head + body.bytes;
   return prepared;
 }
 
