@@ -69,7 +69,7 @@ TEST(ComputedDecimal, RandomValuesAsTheFormerFormatter) {
   Random random(20261226);
   for (int i = 0; i < kRandomCases; ++i) {
     double value = 0;
-    switch (i % 3) {
+    switch (i % 4) {
       case 0:  // any bit pattern: every exponent
         value = std::bit_cast<double>(random.next());
         break;
@@ -77,10 +77,16 @@ TEST(ComputedDecimal, RandomValuesAsTheFormerFormatter) {
         value = static_cast<double>(static_cast<std::int64_t>(random.next() >> 20)) /
                 std::pow(10.0, random.between(0, 14));
         break;
-      default:  // values near whole numbers and their tenths, where rounding decides
+      case 2:  // values near whole numbers and their tenths, where rounding decides
         value = static_cast<double>(random.between(-100000, 100000)) / 10 +
                 static_cast<double>(random.between(-50, 50)) * 1e-12;
         break;
+      default: {  // a half in the eleventh digit, or one decimal beyond the ninth, at any scale
+        const auto digits = static_cast<double>(random.next() % 10'000'000'000ULL) * 10 + 5;
+        value = digits * std::pow(10.0, random.between(-22, 5));
+        if (random.coin()) value = std::nextafter(value, random.coin() ? 0.0 : 1e300);
+        break;
+      }
     }
     if (random.coin()) value = -value;
     expectSame(value);
