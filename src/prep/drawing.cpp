@@ -1,6 +1,7 @@
 #include "prep/drawing.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,7 +34,10 @@ class HeldPairs {
 // A pair source over the reader, one pair ahead.
 class StreamedPairs {
  public:
-  explicit StreamedPairs(std::string_view bytes) : reader_(bytes) { advance(); }
+  explicit StreamedPairs(std::string_view bytes) : reader_(bytes) {
+    advance();
+    anyPair_ = !done_;
+  }
   bool done() const { return done_; }
   const GroupPair& current() const { return current_; }
   void advance() { done_ = !reader_.next(current_); }
@@ -42,11 +46,15 @@ class StreamedPairs {
     advance();
   }
   bool binary() const { return reader_.binary(); }
+  bool endedAtEof() const { return reader_.endedAtEof(); }
+  Place reached() const { return reader_.reached(); }
+  bool anyPair() const { return anyPair_; }
 
  private:
   PairReader reader_;
   GroupPair current_;
   bool done_ = false;
+  bool anyPair_ = false;
 };
 
 namespace {
@@ -152,9 +160,9 @@ void readBlocks(Source& source, Drawing& drawing) {
 // At a SECTION pair: its name, and the reader of the sections that are held. True when it is
 // the ENTITIES section, whose pairs come next.
 template <typename Source>
-bool enterSection(Source& source, Drawing& drawing, bool holdSections) {
+bool enterSection(Source& source, Drawing& drawing, bool holdSections, std::string& name) {
   source.advance();
-  std::string name;
+  name.clear();
   if (!source.done() && source.current().code == 2) {
     name = upperCased(trimmedText(source.current().value));
     source.advance();
@@ -234,9 +242,10 @@ const Block* Drawing::block(std::string_view name) const {
 Drawing buildDrawing(const std::vector<GroupPair>& pairs) {
   Drawing drawing;
   HeldPairs source(pairs);
+  std::string section;
   while (!source.done()) {
     if (isKindName(source.current(), "SECTION")) {
-      if (enterSection(source, drawing, true)) {
+      if (enterSection(source, drawing, true, section)) {
         std::vector<Entity> entities = takeEntities(source, endsEntities);
         for (Entity& entity : entities) drawing.entities.push_back(std::move(entity));
       }
@@ -266,13 +275,32 @@ bool EntityStream::next(Entity& entity) {
     }
     if (source.done()) break;
     if (isKindName(source.current(), "SECTION")) {
-      inEntities_ = enterSection(source, held_ != nullptr ? *held_ : ignored, held_ != nullptr);
+      inEntities_ = enterSection(source, held_ != nullptr ? *held_ : ignored, held_ != nullptr,
+                                 openSection_);
+      if (openSection_.empty()) openSection_ = "unnamed";
+      hadEntities_ = hadEntities_ || inEntities_;
       continue;
     }
+    if (isKindName(source.current(), "ENDSEC")) openSection_.clear();
     source.advance();
   }
+  if (!source.endedAtEof()) cutOff();
   if (held_ != nullptr) held_->encoding = encodingFor(held_->version, held_->codePage);
   return false;
+}
+
+void EntityStream::cutOff() const {
+  Place reached = source_->reached();
+  if (!source_->anyPair()) {
+    reached.at = std::max<std::size_t>(reached.at, 1);
+    throw ReadFailure(describe(reached) +
+                      ": the file ends before its first group code: it holds no DXF drawing");
+  }
+  std::string missing = "EOF is missing";
+  if (!openSection_.empty())
+    missing = "inside its " + openSection_ + " section: ENDSEC and EOF are missing";
+  throw ReadFailure(describe(reached) + ": the drawing ends there, " + missing +
+                    " (the file is cut off)");
 }
 
 // As takeEntities, an entity at a time: one is complete when the next one that is not its

@@ -80,18 +80,23 @@ class EntityStream {
   EntityStream& operator=(const EntityStream&) = delete;
 
   // The next entity into `entity` (its storage used again); false at the end of the drawing.
-  // Throws ReadFailure.
+  // Throws ReadFailure, also when the data ends before EOF (a cut-off drawing) or holds no
+  // group code at all.
   bool next(Entity& entity);
   bool binary() const;
+  bool hadEntities() const { return hadEntities_; }
 
  private:
   bool nextInSection(Entity& entity);
+  [[noreturn]] void cutOff() const;
 
   std::unique_ptr<StreamedPairs> source_;
   Drawing* held_;
   bool inEntities_ = false;
   bool collecting_ = false;
   bool hasPending_ = false;
+  bool hadEntities_ = false;
+  std::string openSection_;  // the section whose ENDSEC has not come yet
   Entity pending_;
   Entity incoming_;
 };

@@ -145,7 +145,7 @@ bool PairReader::next(GroupPair& pair) {
   const bool more = binary_ ? nextBinary(pair) : nextAscii(pair);
   if (!more) ended_ = true;
   else if (pair.code == 0 && (binary_ ? pair.value == "EOF" : trimmed(pair.value) == "EOF"))
-    ended_ = true;
+    ended_ = endedAtEof_ = true;
   return more;
 }
 
@@ -172,7 +172,11 @@ bool PairReader::nextAscii(GroupPair& pair) {
   const Place place{false, lineNumber_};
   int code = 0;
   if (!parseCode(line, code)) {
-    if (onlyBlanksIn(data_.substr(startOfLine))) return false;
+    if (onlyBlanksIn(data_.substr(startOfLine))) {
+      while (nextLine(line)) {
+      }  // counted, so that the end names the last line
+      return false;
+    }
     throw ReadFailure(describe(place) + ": expected a group code (a whole number), found '" +
                       shown(line) + "'");
   }

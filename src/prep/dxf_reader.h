@@ -38,6 +38,9 @@ class PairReader {
   // False after code 0 "EOF" or at the end of the data. Throws ReadFailure.
   bool next(GroupPair& pair);
   bool binary() const { return binary_; }
+  bool endedAtEof() const { return endedAtEof_; }
+  // Where reading stopped: the last line taken (ASCII) or the byte reached (binary).
+  Place reached() const { return binary_ ? Place{true, at_} : Place{false, lineNumber_}; }
 
  private:
   bool nextAscii(GroupPair& pair);
@@ -50,6 +53,7 @@ class PairReader {
   bool binary_ = false;
   bool twoByteCodes_ = false;
   bool ended_ = false;
+  bool endedAtEof_ = false;
 };
 
 // Every pair up to and including code 0 "EOF" (or the end of the data). Throws ReadFailure.

@@ -95,10 +95,12 @@ void ScreenFit::apply(Shape& shape) const { std::visit(Move{scale_, lowX_, lowY_
 double fitScale(const Extents& box) {
   const double width = box.maxX - box.minX;
   const double height = box.maxY - box.minY;
-  if (width > 0 && height > 0) return std::min(kScreenWidth / width, kScreenHeight / height);
-  if (width > 0) return kScreenWidth / width;
-  if (height > 0) return kScreenHeight / height;
-  return 1;
+  double scale = 1;
+  if (width > 0 && height > 0) scale = std::min(kScreenWidth / width, kScreenHeight / height);
+  else if (width > 0) scale = kScreenWidth / width;
+  else if (height > 0) scale = kScreenHeight / height;
+  // An extent too small for any finite scale to fill the screen is a point: it stays one.
+  return std::isfinite(scale) ? scale : 1;
 }
 
 void fitToScreen(std::vector<Shape>& shapes) {

@@ -39,6 +39,7 @@ struct HeldDrawing {
   Drawing drawing;
   double tolerance = 0;
   bool binary = false;
+  bool hadEntities = false;
 };
 
 HeldDrawing holdDrawing(std::string_view bytes) {
@@ -49,6 +50,7 @@ HeldDrawing holdDrawing(std::string_view bytes) {
   while (stream.next(entity)) range.add(entity);
   held.tolerance = range.tolerance();
   held.binary = stream.binary();
+  held.hadEntities = stream.hadEntities();
   return held;
 }
 
@@ -121,6 +123,8 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   const HeldDrawing held = holdDrawing(bytes);
   const Drawing& drawing = held.drawing;
   prepared.binary = held.binary;
+  prepared.hadEntities = held.hadEntities;
+  prepared.fitted = options.fit;
   prepared.version = drawing.version;
   prepared.codePage = drawing.codePage;
   ExplodeOptions how;
@@ -179,6 +183,12 @@ std::string reportText(const Prepared& prepared) {
   text += "  written: " + std::to_string(prepared.report.totalWritten) + " entities";
   if (!prepared.report.written.empty()) text += " (" + counted(prepared.report.written) + ")";
   text += "\n";
+  if (prepared.report.totalWritten == 0)
+    text += prepared.hadEntities
+                ? "  note: nothing to draw: the ENTITIES section holds nothing that is drawn; "
+                  "the drawing written is a bare frame\n"
+                : "  note: nothing to draw: the drawing has no ENTITIES section; the drawing "
+                  "written is a bare frame\n";
   if (prepared.report.repeatedOnScreen > 0)
     text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
             " that would draw on the screen exactly what an earlier one draws\n";
@@ -187,8 +197,9 @@ std::string reportText(const Prepared& prepared) {
       prepared.report.totalWritten +
       (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
   if (prepared.largestMagnitude >= kExponentFormFrom)
-    text += "  note: coordinates of 10 million or more: quilmar writes them in exponent form, "
-            "which Free Pascal does not compile; try --fit\n";
+    text += std::string("  note: coordinates of 10 million or more: quilmar writes them in "
+                        "exponent form, which Free Pascal does not compile") +
+            (prepared.fitted ? "\n" : "; try --fit\n");
   if (statements > kMostCompilableStatements)
     text += "  note: " + std::to_string(statements) +
             " drawing statements; Free Pascal compiles programs of up to about " +

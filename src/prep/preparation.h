@@ -25,6 +25,8 @@ struct Prepared {
   std::string version;   // the input's $ACADVER, empty when it has none
   std::string codePage;  // the input's $DWGCODEPAGE
   bool binary = false;
+  bool hadEntities = false;  // the drawing has an ENTITIES section
+  bool fitted = false;       // moved onto the screen (--fit)
   double largestMagnitude = 0;  // of the written extents
   Report report;
 };
