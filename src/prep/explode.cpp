@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -27,6 +28,7 @@ constexpr double kToleranceShare = 1e-4;
 constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text height
 constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
 constexpr double kLargestCoordinate = 1e15;
+constexpr const char* kTooLarge = "coordinates too large";
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -146,12 +148,13 @@ class Exploder {
 
   void emit(Shape shape) {
     if (!withinReach(shape)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
     if (made_ >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
-                          " entities would be written (a block array or nesting too large)");
+                          " entities would be written (a block array or nesting too large)" +
+                          bound());
     const char* kind = kindName(shape);
     ++current_->made[kind];
     ++made_;
@@ -176,7 +179,7 @@ class Exploder {
   void emitConic(const Conic& conic) {
     if (!(length(conic.centre) <= kLargestCoordinate) || !(length(conic.u) <= kLargestCoordinate) ||
         !(length(conic.v) <= kLargestCoordinate)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
     if (!conic.isCircular()) return emitPolyline(flattenConic(conic, tolerance_));
@@ -440,23 +443,6 @@ class Exploder {
     }
   }
 
-  // How many entities a block writes, nested arrays multiplied out; for the bound on the
-  // output before anything is expanded.
-  double weight(const Block* block) {
-    if (auto found = weights_.find(block); found != weights_.end()) return found->second;
-    weights_[block] = 0;  // a cycle counts nothing; it is cut where it is met
-    double sum = 0;
-    for (const Entity& e : block->entities) {
-      sum += 1;
-      if (e.kind == "INSERT") {
-        if (const Block* inner = drawing_.block(e.text(2)); inner != nullptr)
-          sum += weight(inner) * std::max(1, e.integer(70, 1)) * std::max(1, e.integer(71, 1));
-      }
-    }
-    weights_[block] = sum;
-    return sum;
-  }
-
   bool enter(const Entity& e, const Block* block, const Context& ctx) {
     if (block == nullptr) return skip(e, "its block is not defined"), false;
     if (block->external) return skip(e, "external reference"), false;
@@ -486,23 +472,64 @@ class Exploder {
     if (enter(e, block, ctx)) {
       const int columns = std::max(1, e.integer(70, 1));
       const int rows = std::max(1, e.integer(71, 1));
-      const double planned = static_cast<double>(made_) +
-                             weight(block) * static_cast<double>(columns) * rows;
-      if (planned > static_cast<double>(options_.mostShapes))
-        throw TooManyShapes("the block " + block->name + " would write more than " +
-                            std::to_string(options_.mostShapes) + " entities (" +
-                            std::to_string(columns) + " x " + std::to_string(rows) + " copies)");
+      const double copies = static_cast<double>(columns) * rows;
       const Affine toWorld = objectMap(e, ctx);
       const Affine placed = translation(e.number(10), e.number(20)).after(rotationDegrees(e.number(50)));
       const Affine scaled =
           scaling(e.number(41, 1), e.number(42, 1)).after(translation(-block->baseX, -block->baseY));
-      for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-          const Affine offset = translation(column * e.number(44), row * e.number(45));
-          expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
-        }
+      auto copyAt = [&](int row, int column) {
+        const Affine offset = translation(column * e.number(44), row * e.number(45));
+        expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
+      };
+      const std::size_t madeBefore = made_;
+      // The first copy shows what each one makes: when it drew nothing, the others would skip
+      // the same and are only counted; else the array is held to the bound before it is walked.
+      if (copies == 1 || drawsNothing([&] { copyAt(0, 0); }, copies - 1)) {
+        if (copies == 1) copyAt(0, 0);
+      } else {
+        const double perCopy = static_cast<double>(made_ - madeBefore);
+        if (static_cast<double>(made_) + perCopy * (copies - 1) > static_cast<double>(options_.mostShapes))
+          throw TooManyShapes("the block " + block->name + ", inserted " +
+                              (ctx.depth > 0 ? "in the block " + ctx.stack.back()->name + " " : "") +
+                              std::to_string(columns) + " x " + std::to_string(rows) +
+                              " times, would bring the entities written beyond " +
+                              std::to_string(options_.mostShapes) + bound());
+        for (int row = 0; row < rows; ++row)
+          for (int column = 0; column < columns; ++column)
+            if (row > 0 || column > 0) copyAt(row, column);
+      }
     }
     for (const Entity& attribute : e.children) entity(attribute, ctx);
+  }
+
+  // Runs the first copy of an insert; when it drew nothing (an empty block, or one whose
+  // entities are all skipped), the other copies would skip the same: their skips are counted
+  // `others` times more and true is returned. Coordinates out of reach depend on the place, so
+  // a copy that met them is no guide.
+  template <typename Copy>
+  bool drawsNothing(Copy&& firstCopy, double others) {
+    const std::size_t madeBefore = made_;
+    const std::map<std::string, std::size_t> skippedBefore = current_->skipped;
+    firstCopy();
+    if (made_ != madeBefore) return false;
+    auto countIn = [](const std::map<std::string, std::size_t>& counts, const std::string& reason) {
+      const auto found = counts.find(reason);
+      return found == counts.end() ? std::size_t{0} : found->second;
+    };
+    std::map<std::string, std::size_t>& skipped = current_->skipped;
+    if (countIn(skipped, kTooLarge) != countIn(skippedBefore, kTooLarge)) return false;
+    constexpr double kMostCount = 1e18;  // the counts of a copy array that no drawing reaches
+    for (auto& [reason, count] : skipped) {
+      const double more = static_cast<double>(count - countIn(skippedBefore, reason)) * others;
+      count = static_cast<std::size_t>(std::min(static_cast<double>(count) + more, kMostCount));
+    }
+    return true;
+  }
+
+  std::string bound() const {
+    return options_.mostShapes == kMostShapes
+               ? " (--most-entities raises the bound)"
+               : "";
   }
 
   void dimension(const Entity& e, const Context& ctx) {
@@ -685,7 +712,6 @@ class Exploder {
   KindReport* current_ = nullptr;
   bool nested_ = false;
   std::size_t made_ = 0;
-  std::unordered_map<const Block*, double> weights_;
 };
 
 namespace {

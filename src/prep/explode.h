@@ -14,7 +14,10 @@
 
 namespace quilmar::prep {
 
-inline constexpr std::size_t kMostShapes = 10'000'000;
+// The default bound on the entities written: far beyond the about 15,000 drawing statements a
+// compiled program holds, and within what a disk and the converter take in minutes (an entity
+// is at most some 330 bytes, so the bytes written are bounded too).
+inline constexpr std::size_t kMostShapes = 1'000'000;
 inline constexpr int kDeepestNesting = 32;
 
 // What becomes of texts: the converter's TEXT at the insertion point, the strokes of the

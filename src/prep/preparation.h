@@ -15,7 +15,7 @@ struct PrepOptions {
   bool explode = true;
   bool fit = false;
   double tolerance = 0;  // 0: the default
-  std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
+  std::size_t mostShapes = kMostShapes;  // more stops with TooManyShapes
   TextMode text = TextMode::Converter;
 };
 
