@@ -152,9 +152,10 @@ bool PairReader::next(GroupPair& pair) {
 // Lines end at LF, CR LF or CR alone; a mixture is fine.
 bool PairReader::nextLine(std::string_view& line) {
   if (at_ >= data_.size()) return false;
-  const std::size_t end = data_.find_first_of("\r\n", at_);
+  std::size_t end = at_;
+  while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r') ++end;
   ++lineNumber_;
-  if (end == std::string_view::npos) {
+  if (end == data_.size()) {
     line = data_.substr(at_);
     at_ = data_.size();
     return true;

@@ -39,6 +39,8 @@ Rounded roundedToSignificantDigits(double value) {
 constexpr int kLongestShortForm = 17;
 constexpr int kLastFastExponent = 14;  // below 10^15 a whole of 10 digits and zeros is exact
 constexpr int kFirstFastExponent = -11;
+// A sign, 15 whole digits, the point and 9 decimals.
+constexpr std::size_t kLongestFastText = 32;
 
 // The shortest digits that read back as the value (never more than 17) and its decimal
 // exponent: value = 0.d1 d2 ... * 10^(exponent + 1).
@@ -119,17 +121,18 @@ bool appendFastDecimal(std::string& out, double value) {
   int lowest = -decimals;  // the last decimal place that is not a trailing zero
   while (lowest < 0 && digitAt(lowest) == '0') ++lowest;
   const int highest = std::max(exponent, 0);
+  std::array<char, kLongestFastText> text{};
+  char* end = text.data();
+  if (value < 0) *end++ = '-';
   bool anyDigit = false;
-  for (int place = highest; place >= lowest; --place) anyDigit = anyDigit || digitAt(place) != '0';
-  if (!anyDigit) {
-    out += '0';
-    return true;
-  }
-  if (value < 0) out += '-';
   for (int place = highest; place >= lowest; --place) {
-    if (place == -1) out += '.';
-    out += digitAt(place);
+    if (place == -1) *end++ = '.';
+    const char digit = digitAt(place);
+    anyDigit = anyDigit || digit != '0';
+    *end++ = digit;
   }
+  if (anyDigit) out.append(text.data(), end);
+  else out += '0';
   return true;
 }
 
