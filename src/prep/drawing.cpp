@@ -49,6 +49,7 @@ class StreamedPairs {
   bool endedAtEof() const { return reader_.endedAtEof(); }
   Place reached() const { return reader_.reached(); }
   bool anyPair() const { return anyPair_; }
+  std::size_t offset() const { return reader_.offset(); }
 
  private:
   PairReader reader_;
@@ -263,6 +264,8 @@ EntityStream::EntityStream(std::string_view bytes, Drawing* held)
 EntityStream::~EntityStream() = default;
 
 bool EntityStream::binary() const { return source_->binary(); }
+
+std::size_t EntityStream::offset() const { return source_->offset(); }
 
 bool EntityStream::next(Entity& entity) {
   StreamedPairs& source = *source_;

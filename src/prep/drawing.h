@@ -85,6 +85,7 @@ class EntityStream {
   bool next(Entity& entity);
   bool binary() const;
   bool hadEntities() const { return hadEntities_; }
+  std::size_t offset() const;  // how far into the bytes reading has come
 
  private:
   bool nextInSection(Entity& entity);

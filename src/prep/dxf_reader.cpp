@@ -39,8 +39,13 @@ bool parseCode(std::string_view line, int& code) {
   return ec == std::errc{} && ptr == end && code >= -9999 && code <= 9999;
 }
 
+// Up to a Ctrl-Z, which ends the data.
 bool onlyBlanksIn(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  for (char c : text) {
+    if (c == kCtrlZ) return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
 }
 
 enum class ValueKind { Text, Real, Int16, Int32, Int64, Bool, Chunk };
@@ -136,8 +141,10 @@ PairReader::PairReader(std::string_view bytes) : data_(bytes) {
     twoByteCodes_ = bytes.size() > kBinarySentinel.size() + 1 && bytes[kBinarySentinel.size() + 1] == '\0';
     return;
   }
-  if (data_.starts_with(kByteOrderMark)) data_.remove_prefix(kByteOrderMark.size());
-  if (auto stop = data_.find(kCtrlZ); stop != std::string_view::npos) data_ = data_.substr(0, stop);
+  if (data_.starts_with(kByteOrderMark)) {
+    data_.remove_prefix(kByteOrderMark.size());
+    skipped_ = kByteOrderMark.size();
+  }
 }
 
 bool PairReader::next(GroupPair& pair) {
@@ -153,7 +160,12 @@ bool PairReader::next(GroupPair& pair) {
 bool PairReader::nextLine(std::string_view& line) {
   if (at_ >= data_.size()) return false;
   std::size_t end = at_;
-  while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r') ++end;
+  while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r' && data_[end] != kCtrlZ)
+    ++end;
+  if (end < data_.size() && data_[end] == kCtrlZ) {
+    data_ = data_.substr(0, end);  // the data end there
+    if (at_ >= data_.size()) return false;
+  }
   ++lineNumber_;
   if (end == data_.size()) {
     line = data_.substr(at_);

@@ -39,6 +39,8 @@ class PairReader {
   bool next(GroupPair& pair);
   bool binary() const { return binary_; }
   bool endedAtEof() const { return endedAtEof_; }
+  // How far into the bytes given reading has come.
+  std::size_t offset() const { return skipped_ + at_; }
   // Where reading stopped: the last line taken (ASCII) or the byte reached (binary).
   Place reached() const { return binary_ ? Place{true, at_} : Place{false, lineNumber_}; }
 
@@ -48,6 +50,7 @@ class PairReader {
   bool nextLine(std::string_view& line);
 
   std::string_view data_;
+  std::size_t skipped_ = 0;  // a byte-order mark before data_
   std::size_t at_ = 0;
   std::size_t lineNumber_ = 0;  // of the last line taken
   bool binary_ = false;

@@ -133,7 +133,8 @@ int run(const std::vector<std::string>& arguments) {
 
   Prepared prepared;
   try {
-    prepared = prepare(input->bytes(), line.prep, *file);
+    prepared = prepare(input->bytes(), line.prep, *file,
+                       [&input](std::size_t offset) { input->release(offset); });
   } catch (const ReadFailure& e) {
     return failure(line.input + ": " + e.what());
   } catch (const TooManyShapes& e) {

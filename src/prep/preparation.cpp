@@ -33,6 +33,23 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
 namespace {
 
 constexpr std::size_t kBodyBlock = 1 << 16;
+constexpr std::size_t kReleaseEvery = std::size_t{8} << 20;
+
+using Release = std::function<void(std::size_t)>;
+
+// Every entity of a pass, the bytes behind it released every few megabytes.
+template <typename Take>
+void eachEntity(EntityStream& stream, const Release& release, Take&& take) {
+  Entity entity;
+  std::size_t released = 0;
+  while (stream.next(entity)) {
+    take(entity);
+    if (release && stream.offset() - released >= kReleaseEvery) {
+      released = stream.offset();
+      release(released);
+    }
+  }
+}
 
 // The header, layers and blocks held, and the default tolerance, from a first pass.
 struct HeldDrawing {
@@ -42,12 +59,11 @@ struct HeldDrawing {
   bool hadEntities = false;
 };
 
-HeldDrawing holdDrawing(std::string_view bytes) {
+HeldDrawing holdDrawing(std::string_view bytes, const Release& release) {
   HeldDrawing held;
   EntityStream stream(bytes, &held.drawing);
   ToleranceRange range;
-  Entity entity;
-  while (stream.next(entity)) range.add(entity);
+  eachEntity(stream, release, [&range](const Entity& entity) { range.add(entity); });
   held.tolerance = range.tolerance();
   held.binary = stream.binary();
   held.hadEntities = stream.hadEntities();
@@ -56,7 +72,7 @@ HeldDrawing holdDrawing(std::string_view bytes) {
 
 template <typename Take>
 void explodeEach(std::string_view bytes, const Drawing& drawing, const ExplodeOptions& how,
-                 Report& report, Take&& take) {
+                 Report& report, const Release& release, Take&& take) {
   struct Forward final : ShapeSink {
     Take& take;
     explicit Forward(Take& t) : take(t) {}
@@ -64,16 +80,15 @@ void explodeEach(std::string_view bytes, const Drawing& drawing, const ExplodeOp
   } sink(take);
   EntityExploder exploder(drawing, how, report, sink);
   EntityStream stream(bytes, nullptr);
-  Entity entity;
-  while (stream.next(entity)) exploder.take(entity);
+  eachEntity(stream, release, [&exploder](const Entity& entity) { exploder.take(entity); });
 }
 
 // The extents of what an explosion makes, before anything else is done to it.
 Extents extentsOfExplosion(std::string_view bytes, const Drawing& drawing,
-                           const ExplodeOptions& how) {
+                           const ExplodeOptions& how, const Release& release) {
   Report ignored;
   GrowingExtents box;
-  explodeEach(bytes, drawing, how, ignored, [&box](Shape&& shape) { box.add(shape); });
+  explodeEach(bytes, drawing, how, ignored, release, [&box](Shape&& shape) { box.add(shape); });
   return box.box();
 }
 
@@ -118,9 +133,10 @@ struct StringSink final : ByteSink {
 
 }  // namespace
 
-Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body) {
+Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body,
+                 const Release& release) {
   Prepared prepared;
-  const HeldDrawing held = holdDrawing(bytes);
+  const HeldDrawing held = holdDrawing(bytes, release);
   const Drawing& drawing = held.drawing;
   prepared.binary = held.binary;
   prepared.hadEntities = held.hadEntities;
@@ -137,10 +153,10 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     how.screen.known = false;
     if (options.explode && options.tolerance == 0) {
       // Curves within a quarter of a screen pixel, once the scale is known.
-      if (const Extents box = extentsOfExplosion(bytes, drawing, how); !box.empty)
+      if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty)
         how.tolerance = kFitTolerance / fitScale(box);
     }
-    if (const Extents box = extentsOfExplosion(bytes, drawing, how); !box.empty) {
+    if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty) {
       fit.emplace(box);
       how.screen = {fitScale(box), box.minX, box.minY, true};
     }
@@ -152,7 +168,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     if (dropRepeats && repeats.repeated(shape, prepared.report)) return;
     writer.write(shape);
   };
-  explodeEach(bytes, drawing, how, prepared.report, [&](Shape&& shape) {
+  explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
     if (fit) fit->apply(shape);
     if (options.explode) outlineIfUnsafe(std::move(shape), prepared.report, written);
     else written(std::move(shape));

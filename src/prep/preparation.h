@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,10 @@ struct Prepared {
 // The drawing's entities read, exploded and written one at a time: the body goes into `body`
 // as it is made, the head (which holds the extents) comes back. Throws ReadFailure (the input
 // is not DXF) and TooManyShapes.
-Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body);
+// `release` is told, now and then, that the bytes before an offset will not be read again in
+// this pass (a mapped input gives their pages back).
+Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body,
+                 const std::function<void(std::size_t)>& release = {});
 // The same with the whole drawing in `drawing`.
 Prepared prepare(std::string_view bytes, const PrepOptions& options);
 
