@@ -33,6 +33,12 @@ bool parseTolerance(const std::string& text, double& value) {
   return ec == std::errc{} && ptr == end && std::isfinite(value) && value > 0;
 }
 
+bool parseCount(const std::string& text, std::size_t& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc{} && ptr == end && value > 0;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -65,6 +71,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       if (!parseTolerance(value, line.prep.tolerance)) {
         line.error = "the tolerance must be a positive number: '" + value + "'";
+        return line;
+      }
+    } else if (a.starts_with("--most-entities=")) {
+      const std::string value = a.substr(16);
+      if (!parseCount(value, line.prep.mostShapes)) {
+        line.error = "the most entities must be a whole number above 0: '" + value + "'";
         return line;
       }
     } else {

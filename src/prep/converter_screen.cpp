@@ -1,6 +1,8 @@
 #include "prep/converter_screen.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -19,40 +21,55 @@ Vec2 pixelOf(const Point2& p) {
   return {static_cast<double>(pixelColumn(p.x.value)), static_cast<double>(pixelRow(p.y.value))};
 }
 
+// What a statement draws on the screen: its kind, its whole pixel values, and a text's bytes.
 struct StatementKey {
-  std::string operator()(const LineShape& s) const {
-    long long a[4] = {pixelColumn(s.from.x.value), pixelRow(s.from.y.value),
-                      pixelColumn(s.to.x.value), pixelRow(s.to.y.value)};
+  static constexpr std::size_t kMostValues = 5;
+  char kind = 0;  // 0: never repeated (a SOLID)
+  std::array<long long, kMostValues> values{};
+  std::string bytes;
+
+  bool operator==(const StatementKey&) const = default;
+};
+
+struct StatementKeyHash {
+  std::size_t operator()(const StatementKey& key) const {
+    // The boost-style combination: every value moves every bit of the hash.
+    constexpr std::size_t kMix = 0x9e3779b97f4a7c15ULL;
+    std::size_t h = std::hash<char>{}(key.kind);
+    auto mix = [&h](std::size_t v) { h ^= v + kMix + (h << 6) + (h >> 2); };
+    for (long long v : key.values) mix(std::hash<long long>{}(v));
+    if (!key.bytes.empty()) mix(std::hash<std::string>{}(key.bytes));
+    return h;
+  }
+};
+
+struct KeyOf {
+  StatementKey operator()(const LineShape& s) const {
+    StatementKey key{'L', {pixelColumn(s.from.x.value), pixelRow(s.from.y.value),
+                           pixelColumn(s.to.x.value), pixelRow(s.to.y.value), 0}, {}};
+    auto& a = key.values;
     if (a[2] < a[0] || (a[2] == a[0] && a[3] < a[1])) {
       std::swap(a[0], a[2]);
       std::swap(a[1], a[3]);
     }
-    return "L" + join(a, 4);
-  }
-  std::string operator()(const CircleShape& s) const {
-    long long a[3] = {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
-                      pixelColumn(s.radius.value)};
-    return "C" + join(a, 3);
-  }
-  std::string operator()(const ArcShape& s) const {
-    long long a[5] = {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
-                      pixelColumn(s.radius.value), pixelColumn(s.startDegrees.value),
-                      pixelColumn(s.endDegrees.value)};
-    return "A" + join(a, 5);
-  }
-  std::string operator()(const TextShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x.value), pixelRow(s.at.y.value, kTextBaseline)};
-    return "T" + join(a, 2) + s.bytes;
-  }
-  std::string operator()(const SolidShape&) const { return {}; }
-  std::string operator()(const PointShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x.value), pixelRow(s.at.y.value)};
-    return "P" + join(a, 2);
-  }
-  static std::string join(const long long* values, int count) {
-    std::string key;
-    for (int i = 0; i < count; ++i) key += std::to_string(values[i]) + ",";
     return key;
+  }
+  StatementKey operator()(const CircleShape& s) const {
+    return {'C', {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
+                  pixelColumn(s.radius.value), 0, 0}, {}};
+  }
+  StatementKey operator()(const ArcShape& s) const {
+    return {'A', {pixelColumn(s.centre.x.value), pixelRow(s.centre.y.value),
+                  pixelColumn(s.radius.value), pixelColumn(s.startDegrees.value),
+                  pixelColumn(s.endDegrees.value)}, {}};
+  }
+  StatementKey operator()(const TextShape& s) const {
+    return {'T', {pixelColumn(s.at.x.value), pixelRow(s.at.y.value, kTextBaseline), 0, 0, 0},
+            s.bytes};
+  }
+  StatementKey operator()(const SolidShape&) const { return {}; }
+  StatementKey operator()(const PointShape& s) const {
+    return {'P', {pixelColumn(s.at.x.value), pixelRow(s.at.y.value), 0, 0, 0}, {}};
   }
 };
 
@@ -97,25 +114,31 @@ void outlineUnsafeSolids(std::vector<Shape>& shapes, Report& report) {
     out.push_back(LineShape{solid->b, solid->c});
     out.push_back(LineShape{solid->c, solid->a});
   }
-  if (outlined > 0) report.kinds["SOLID"].skipped["too small to fill on the screen, outlined"] += outlined;
+  if (outlined > 0) report.kinds["SOLID"].skipped[kOutlinedSolid] += outlined;
   shapes = std::move(out);
 }
 
 void dropRepeatedStatements(std::vector<Shape>& shapes, Report& report) {
-  std::unordered_set<std::string> drawn;
+  RepeatedStatements drawn;
   std::vector<Shape> out;
   out.reserve(shapes.size());
-  std::size_t repeated = 0;
-  for (Shape& shape : shapes) {
-    std::string key = std::visit(StatementKey{}, shape);
-    if (!key.empty() && !drawn.insert(std::move(key)).second) {
-      ++repeated;
-      continue;
-    }
-    out.push_back(std::move(shape));
-  }
-  if (repeated > 0) report.repeatedOnScreen = repeated;
+  for (Shape& shape : shapes)
+    if (!drawn.repeated(shape, report)) out.push_back(std::move(shape));
   shapes = std::move(out);
+}
+
+struct RepeatedStatements::Drawn {
+  std::unordered_set<StatementKey, StatementKeyHash> keys;
+};
+
+RepeatedStatements::RepeatedStatements() : drawn_(std::make_unique<Drawn>()) {}
+RepeatedStatements::~RepeatedStatements() = default;
+
+bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
+  StatementKey key = std::visit(KeyOf{}, shape);
+  if (key.kind == 0 || drawn_->keys.insert(std::move(key)).second) return false;
+  ++report.repeatedOnScreen;
+  return true;
 }
 
 }  // namespace quilmar::prep

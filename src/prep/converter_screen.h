@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "prep/report.h"
@@ -17,6 +18,8 @@ inline constexpr std::size_t kMostCompilableStatements = 15000;
 inline constexpr int kScreenBottom = 199;
 inline constexpr int kTextBaseline = 191;
 
+inline constexpr const char* kOutlinedSolid = "too small to fill on the screen, outlined";
+
 long long pixelColumn(double x);
 long long pixelRow(double y, int base = kScreenBottom);
 
@@ -29,9 +32,34 @@ bool fillStaysInside(const SolidShape& solid);
 // report under SOLID.
 void outlineUnsafeSolids(std::vector<Shape>& shapes, Report& report);
 
+// The same for one shape: calls `take` with it, or with its three outline LINEs.
+template <typename Take>
+void outlineIfUnsafe(Shape&& shape, Report& report, Take&& take) {
+  const auto* solid = std::get_if<SolidShape>(&shape);
+  if (solid == nullptr || fillStaysInside(*solid)) return take(std::move(shape));
+  ++report.kinds["SOLID"].skipped[kOutlinedSolid];
+  const SolidShape s = *solid;
+  take(Shape{LineShape{s.a, s.b}});
+  take(Shape{LineShape{s.b, s.c}});
+  take(Shape{LineShape{s.c, s.a}});
+}
+
 // Leaves out every LINE, CIRCLE, ARC, TEXT and POINT whose statement would draw exactly what an
 // earlier one drew (a line counts the same in both directions); SOLIDs stay, since their fills
 // follow the order. Counted in the report.
 void dropRepeatedStatements(std::vector<Shape>& shapes, Report& report);
+
+// What dropRepeatedStatements keeps, a shape at a time: the pixels of every statement met.
+class RepeatedStatements {
+ public:
+  RepeatedStatements();
+  ~RepeatedStatements();
+  // True when the shape draws what an earlier one drew (it is then counted).
+  bool repeated(const Shape& shape, Report& report);
+
+ private:
+  struct Drawn;
+  std::unique_ptr<Drawn> drawn_;
+};
 
 }  // namespace quilmar::prep

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,5 +66,40 @@ std::string upperCased(std::string_view text);
 std::string_view trimmedText(std::string_view text);
 
 Drawing buildDrawing(const std::vector<GroupPair>& pairs);
+
+class StreamedPairs;
+
+// The top-level entities of the ENTITIES sections one at a time, each with its VERTEXes or
+// ATTRIBs, as buildDrawing groups them; the other sections are read into `held` (when given)
+// as they pass, and skipped otherwise.
+class EntityStream {
+ public:
+  EntityStream(std::string_view bytes, Drawing* held);
+  ~EntityStream();
+  EntityStream(const EntityStream&) = delete;
+  EntityStream& operator=(const EntityStream&) = delete;
+
+  // The next entity into `entity` (its storage used again); false at the end of the drawing.
+  // Throws ReadFailure, also when the data ends before EOF (a cut-off drawing) or holds no
+  // group code at all.
+  bool next(Entity& entity);
+  bool binary() const;
+  bool hadEntities() const { return hadEntities_; }
+  std::size_t offset() const;  // how far into the bytes reading has come
+
+ private:
+  bool nextInSection(Entity& entity);
+  [[noreturn]] void cutOff() const;
+
+  std::unique_ptr<StreamedPairs> source_;
+  Drawing* held_;
+  bool inEntities_ = false;
+  bool collecting_ = false;
+  bool hasPending_ = false;
+  bool hadEntities_ = false;
+  std::string openSection_;  // the section whose ENDSEC has not come yet
+  Entity pending_;
+  Entity incoming_;
+};
 
 }  // namespace quilmar::prep

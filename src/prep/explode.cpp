@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "prep/entity_paths.h"
+#include "prep/fills.h"
 #include "prep/geometry.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
+#include "prep/pen.h"
 #include "prep/text_codes.h"
+#include "prep/text_strokes.h"
 
 namespace quilmar::prep {
 namespace {
@@ -23,6 +28,7 @@ constexpr double kToleranceShare = 1e-4;
 constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text height
 constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
 constexpr double kLargestCoordinate = 1e15;
+constexpr const char* kTooLarge = "coordinates too large";
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -36,6 +42,8 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
+constexpr int kTextBackwards = 2;    // code 71
+constexpr int kTextUpsideDown = 4;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -56,33 +64,23 @@ std::string cutText(std::string bytes, std::size_t longest) {
   return bytes;
 }
 
+}  // namespace
+
 class Exploder {
  public:
-  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report)
-      : drawing_(drawing), options_(options), report_(report),
+  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report, ShapeSink& sink)
+      : drawing_(drawing), options_(options), report_(report), sink_(sink),
         tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)) {}
 
-  std::vector<Shape> run() {
-    for (const Entity& e : drawing_.entities) {
-      KindReport& kind = report_.kinds[e.kind];
-      ++kind.read;
-      current_ = &kind;
-      if (!options_.explode) {
-        passThrough(e);
-        continue;
-      }
-      if (e.integer(67) == kPaperSpace) {
-        skip(e, "in paper space");
-        continue;
-      }
-      if (drawing_.layerHidden(e.layer())) {
-        skip(e, "on a layer that is off or frozen");
-        continue;
-      }
-      Context top;
-      entity(e, top);
-    }
-    return std::move(shapes_);
+  void take(const Entity& e) {
+    KindReport& kind = report_.kinds[e.kind];
+    ++kind.read;
+    current_ = &kind;
+    if (!options_.explode) return passThrough(e);
+    if (e.integer(67) == kPaperSpace) return skip(e, "in paper space");
+    if (drawing_.layerHidden(e.layer())) return skip(e, "on a layer that is off or frozen");
+    Context top;
+    entity(e, top);
   }
 
  private:
@@ -91,6 +89,41 @@ class Exploder {
     int depth = 0;
     std::vector<const Block*> stack;
   };
+
+  // A drawing step's pen: its calls through `map` into the world, and on to the six kinds.
+  class MappedPen final : public Pen {
+   public:
+    MappedPen(Exploder& exploder, const Affine& map) : exploder_(exploder), map_(map) {}
+
+    void line(Vec2 from, Vec2 to) override { exploder_.emitLine(map_.apply(from), map_.apply(to)); }
+    void polyline(std::span<const Vec2> points, bool closed) override {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+      if (closed && points.size() > 2) line(points.back(), points.front());
+    }
+    void conic(const Conic& conic) override { exploder_.emitConic(conic.mapped(map_)); }
+    void point(Vec2 at) override { exploder_.emit(PointShape{exploder_.worldPoint(map_.apply(at))}); }
+    void fill(std::span<const std::vector<Vec2>> rings) override {
+      std::vector<std::vector<Vec2>> world(rings.begin(), rings.end());
+      for (std::vector<Vec2>& ring : world)
+        for (Vec2& p : ring) p = map_.apply(p);
+      const FillPieces pieces = fillRegion(world, exploder_.options_.screen);
+      for (const Triangle& t : pieces.triangles)
+        exploder_.emit(SolidShape{exploder_.worldPoint(t.a), exploder_.worldPoint(t.b),
+                                  exploder_.worldPoint(t.c)});
+      for (const std::vector<Vec2>& ring : pieces.outlines) {
+        exploder_.emitPolyline(ring);
+        if (ring.size() > 2) exploder_.emitLine(ring.back(), ring.front());
+      }
+    }
+    void text(const TextRun& run) override { exploder_.textRun(run, map_); }
+    void mtext(const MTextRun& run) override { exploder_.mtextRun(run, map_); }
+
+   private:
+    Exploder& exploder_;
+    Affine map_;
+  };
+
+  MappedPen penThrough(const Affine& map) { return MappedPen(*this, map); }
 
   // --- what is written ---
 
@@ -115,15 +148,17 @@ class Exploder {
 
   void emit(Shape shape) {
     if (!withinReach(shape)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
-    if (shapes_.size() >= options_.mostShapes)
+    if (made_ >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
-                          " entities would be written (a block array or nesting too large)");
+                          " entities would be written (a block array or nesting too large)" +
+                          bound());
     const char* kind = kindName(shape);
     ++current_->made[kind];
-    shapes_.push_back(std::move(shape));
+    ++made_;
+    sink_.shape(std::move(shape));
   }
 
   void skip(const Entity& e, const std::string& reason) {
@@ -144,7 +179,7 @@ class Exploder {
   void emitConic(const Conic& conic) {
     if (!(length(conic.centre) <= kLargestCoordinate) || !(length(conic.u) <= kLargestCoordinate) ||
         !(length(conic.v) <= kLargestCoordinate)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
     if (!conic.isCircular()) return emitPolyline(flattenConic(conic, tolerance_));
@@ -250,10 +285,49 @@ class Exploder {
   }
 
   void text(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter) return penThrough(objectMap(e, ctx)).text(textRunOf(e));
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
     emit(TextShape{at, std::move(bytes)});
+  }
+
+  TextRun textRunOf(const Entity& e) const {
+    TextRun run;
+    run.text = expandPercentCodes(decodeText(e.text(1), drawing_.encoding));
+    run.insertion = {e.number(10), e.number(20)};
+    run.hasAlignment = e.has(11) || e.has(21);
+    run.alignment = {e.number(11), e.number(21)};
+    run.height = e.number(40, 1);
+    run.widthFactor = e.number(41, 1);
+    run.rotationDegrees = e.number(50);
+    run.obliqueDegrees = e.number(51);
+    const int mirroring = e.integer(71);
+    run.backwards = (mirroring & kTextBackwards) != 0;
+    run.upsideDown = (mirroring & kTextUpsideDown) != 0;
+    run.horizontal = e.integer(72);
+    run.vertical = e.integer(e.kind == "ATTRIB" ? 74 : 73);  // 73 is an ATTRIB's field length
+    return run;
+  }
+
+  // A text from a drawing step, in the coordinates `map` takes to the world.
+  void textRun(const TextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) return strokes(textStrokes(run), map);
+    std::string bytes = cutText(toCp437(run.text), kLongestText);
+    if (bytes.find_first_not_of(' ') == std::string::npos) {
+      ++current_->skipped["empty text"];
+      return;
+    }
+    emit(TextShape{worldPoint(map.apply(run.insertion)), std::move(bytes)});
+  }
+
+  void textLeftOut() { ++current_->skipped["text, left out by the text option"]; }
+
+  void strokes(const std::vector<std::vector<Vec2>>& lines, const Affine& map) {
+    for (const std::vector<Vec2>& stroke : lines)
+      for (std::size_t i = 0; i + 1 < stroke.size(); ++i)
+        emitLine(map.apply(stroke[i]), map.apply(stroke[i + 1]));
   }
 
   void attribute(const Entity& e, const Context& ctx) {
@@ -369,23 +443,6 @@ class Exploder {
     }
   }
 
-  // How many entities a block writes, nested arrays multiplied out; for the bound on the
-  // output before anything is expanded.
-  double weight(const Block* block) {
-    if (auto found = weights_.find(block); found != weights_.end()) return found->second;
-    weights_[block] = 0;  // a cycle counts nothing; it is cut where it is met
-    double sum = 0;
-    for (const Entity& e : block->entities) {
-      sum += 1;
-      if (e.kind == "INSERT") {
-        if (const Block* inner = drawing_.block(e.text(2)); inner != nullptr)
-          sum += weight(inner) * std::max(1, e.integer(70, 1)) * std::max(1, e.integer(71, 1));
-      }
-    }
-    weights_[block] = sum;
-    return sum;
-  }
-
   bool enter(const Entity& e, const Block* block, const Context& ctx) {
     if (block == nullptr) return skip(e, "its block is not defined"), false;
     if (block->external) return skip(e, "external reference"), false;
@@ -415,23 +472,64 @@ class Exploder {
     if (enter(e, block, ctx)) {
       const int columns = std::max(1, e.integer(70, 1));
       const int rows = std::max(1, e.integer(71, 1));
-      const double planned = static_cast<double>(shapes_.size()) +
-                             weight(block) * static_cast<double>(columns) * rows;
-      if (planned > static_cast<double>(options_.mostShapes))
-        throw TooManyShapes("the block " + block->name + " would write more than " +
-                            std::to_string(options_.mostShapes) + " entities (" +
-                            std::to_string(columns) + " x " + std::to_string(rows) + " copies)");
+      const double copies = static_cast<double>(columns) * rows;
       const Affine toWorld = objectMap(e, ctx);
       const Affine placed = translation(e.number(10), e.number(20)).after(rotationDegrees(e.number(50)));
       const Affine scaled =
           scaling(e.number(41, 1), e.number(42, 1)).after(translation(-block->baseX, -block->baseY));
-      for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-          const Affine offset = translation(column * e.number(44), row * e.number(45));
-          expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
-        }
+      auto copyAt = [&](int row, int column) {
+        const Affine offset = translation(column * e.number(44), row * e.number(45));
+        expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
+      };
+      const std::size_t madeBefore = made_;
+      // The first copy shows what each one makes: when it drew nothing, the others would skip
+      // the same and are only counted; else the array is held to the bound before it is walked.
+      if (copies == 1 || drawsNothing([&] { copyAt(0, 0); }, copies - 1)) {
+        if (copies == 1) copyAt(0, 0);
+      } else {
+        const double perCopy = static_cast<double>(made_ - madeBefore);
+        if (static_cast<double>(made_) + perCopy * (copies - 1) > static_cast<double>(options_.mostShapes))
+          throw TooManyShapes("the block " + block->name + ", inserted " +
+                              (ctx.depth > 0 ? "in the block " + ctx.stack.back()->name + " " : "") +
+                              std::to_string(columns) + " x " + std::to_string(rows) +
+                              " times, would bring the entities written beyond " +
+                              std::to_string(options_.mostShapes) + bound());
+        for (int row = 0; row < rows; ++row)
+          for (int column = 0; column < columns; ++column)
+            if (row > 0 || column > 0) copyAt(row, column);
+      }
     }
     for (const Entity& attribute : e.children) entity(attribute, ctx);
+  }
+
+  // Runs the first copy of an insert; when it drew nothing (an empty block, or one whose
+  // entities are all skipped), the other copies would skip the same: their skips are counted
+  // `others` times more and true is returned. Coordinates out of reach depend on the place, so
+  // a copy that met them is no guide.
+  template <typename Copy>
+  bool drawsNothing(Copy&& firstCopy, double others) {
+    const std::size_t madeBefore = made_;
+    const std::map<std::string, std::size_t> skippedBefore = current_->skipped;
+    firstCopy();
+    if (made_ != madeBefore) return false;
+    auto countIn = [](const std::map<std::string, std::size_t>& counts, const std::string& reason) {
+      const auto found = counts.find(reason);
+      return found == counts.end() ? std::size_t{0} : found->second;
+    };
+    std::map<std::string, std::size_t>& skipped = current_->skipped;
+    if (countIn(skipped, kTooLarge) != countIn(skippedBefore, kTooLarge)) return false;
+    constexpr double kMostCount = 1e18;  // the counts of a copy array that no drawing reaches
+    for (auto& [reason, count] : skipped) {
+      const double more = static_cast<double>(count - countIn(skippedBefore, reason)) * others;
+      count = static_cast<std::size_t>(std::min(static_cast<double>(count) + more, kMostCount));
+    }
+    return true;
+  }
+
+  std::string bound() const {
+    return options_.mostShapes == kMostShapes
+               ? " (--most-entities raises the bound)"
+               : "";
   }
 
   void dimension(const Entity& e, const Context& ctx) {
@@ -521,24 +619,39 @@ class Exploder {
     for (const GroupPair& pair : e.pairs)
       if (pair.code == 3) raw += pair.value;
     raw += e.text(1);
-    const std::vector<std::u32string> lines = mtextLines(decodeText(raw, drawing_.encoding));
-    const double height = e.number(40, 1);
-    const double pitch = height * kMtextLineSpacing * e.number(44, 1);
-    Vec2 xAxis{1, 0};
+    MTextRun run;
+    run.contents = decodeText(raw, drawing_.encoding);
+    run.insertion = {e.number(10), e.number(20)};
+    run.height = e.number(40, 1);
+    run.lineSpacing = e.number(44, 1);
+    run.referenceWidth = e.number(41);
     if (e.has(11) || e.has(21)) {
       const Vec2 given{e.number(11), e.number(21)};
-      if (length(given) > 0) xAxis = (1 / length(given)) * given;
+      if (length(given) > 0) run.xAxis = (1 / length(given)) * given;
     } else {
       const double r = e.number(50) * kPi / 180;
-      xAxis = {std::cos(r), std::sin(r)};
+      run.xAxis = {std::cos(r), std::sin(r)};
     }
+    run.attachment = std::clamp(e.integer(71, 1), 1, 9);
+    mtextRun(run, ctx.m);
+  }
+
+  // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an
+  // estimated character width.
+  void mtextRun(const MTextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) return strokes(mtextStrokes(run), map);
+    const std::vector<std::u32string> lines = mtextLines(run.contents);
+    const double height = run.height;
+    const double pitch = height * kMtextLineSpacing * run.lineSpacing;
+    const Vec2 xAxis = run.xAxis;
     const Vec2 yAxis{-xAxis.y, xAxis.x};
-    const int attachment = std::clamp(e.integer(71, 1), 1, 9);
+    const int attachment = std::clamp(run.attachment, 1, 9);
     const int row = (attachment - 1) / 3;     // top, middle, bottom
     const int column = (attachment - 1) % 3;  // left, centre, right
     const double total = height + pitch * static_cast<double>(lines.size() - 1);
     const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
-    const Vec2 origin{e.number(10), e.number(20)};
+    const Vec2 origin = run.insertion;
     bool any = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string bytes = cutText(toCp437(expandPercentCodes(lines[i])), kLongestText);
@@ -547,11 +660,11 @@ class Exploder {
       const double width = kMtextCharWidth * height * static_cast<double>(bytes.size());
       const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
       const double dy = top - height - pitch * static_cast<double>(i);
-      const Vec2 at = ctx.m.apply(origin + dx * xAxis + dy * yAxis);
+      const Vec2 at = map.apply(origin + dx * xAxis + dy * yAxis);
       emit(TextShape{worldPoint(at), std::move(bytes)});
       any = true;
     }
-    if (!any) skip(e, "empty text");
+    if (!any) ++current_->skipped[nested_ ? "MTEXT in a block: empty text" : "empty text"];
   }
 
   void hatch(const Entity& e, const Context& ctx) {
@@ -594,11 +707,18 @@ class Exploder {
   const Drawing& drawing_;
   const ExplodeOptions& options_;
   Report& report_;
+  ShapeSink& sink_;
   double tolerance_;
   KindReport* current_ = nullptr;
   bool nested_ = false;
-  std::vector<Shape> shapes_;
-  std::unordered_map<const Block*, double> weights_;
+  std::size_t made_ = 0;
+};
+
+namespace {
+
+struct ShapeList final : ShapeSink {
+  std::vector<Shape> shapes;
+  void shape(Shape&& shape) override { shapes.push_back(std::move(shape)); }
 };
 
 }  // namespace
@@ -608,34 +728,49 @@ const char* kindName(const Shape& shape) {
   return kNames[shape.index()];
 }
 
-double defaultTolerance(const Drawing& drawing) {
-  struct Range {
-    bool any = false;
-    double low = 0, high = 0;
-    void add(double v) {
-      low = any ? std::min(low, v) : v;
-      high = any ? std::max(high, v) : v;
-      any = true;
+void ToleranceRange::Range::add(double v) {
+  low = any ? std::min(low, v) : v;
+  high = any ? std::max(high, v) : v;
+  any = true;
+}
+
+void ToleranceRange::add(const Entity& entity) {
+  for (const GroupPair& pair : entity.pairs) {
+    if (pair.code != 10 && pair.code != 20) continue;
+    double value = 0;
+    try {
+      value = numberOf(pair);
+    } catch (const ReadFailure&) {
+      continue;
     }
-  } x, y;
-  for (const Entity& e : drawing.entities) {
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code != 10 && pair.code != 20) continue;
-      double value = 0;
-      try {
-        value = numberOf(pair);
-      } catch (const ReadFailure&) {
-        continue;
-      }
-      if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x : y).add(value);
-    }
+    if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x_ : y_).add(value);
   }
-  const double diagonal = std::hypot(x.high - x.low, y.high - y.low);
+}
+
+double ToleranceRange::tolerance() const {
+  const double diagonal = std::hypot(x_.high - x_.low, y_.high - y_.low);
   return diagonal > 0 ? diagonal * kToleranceShare : kToleranceShare;
 }
 
+double defaultTolerance(const Drawing& drawing) {
+  ToleranceRange range;
+  for (const Entity& e : drawing.entities) range.add(e);
+  return range.tolerance();
+}
+
+EntityExploder::EntityExploder(const Drawing& drawing, const ExplodeOptions& options,
+                               Report& report, ShapeSink& sink)
+    : exploder_(std::make_unique<Exploder>(drawing, options, report, sink)) {}
+
+EntityExploder::~EntityExploder() = default;
+
+void EntityExploder::take(const Entity& entity) { exploder_->take(entity); }
+
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report) {
-  return Exploder(drawing, options, report).run();
+  ShapeList list;
+  Exploder exploder(drawing, options, report, list);
+  for (const Entity& e : drawing.entities) exploder.take(e);
+  return std::move(list.shapes);
 }
 
 }  // namespace quilmar::prep

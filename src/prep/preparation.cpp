@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "prep/dos_writer.h"
 #include "prep/drawing.h"
@@ -30,37 +31,161 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
 
 }  // namespace
 
-Prepared prepare(std::string_view bytes, const PrepOptions& options) {
+namespace {
+
+constexpr std::size_t kBodyBlock = 1 << 16;
+constexpr std::size_t kReleaseEvery = std::size_t{8} << 20;
+
+using Release = std::function<void(std::size_t)>;
+
+// Every entity of a pass, the bytes behind it released every few megabytes.
+template <typename Take>
+void eachEntity(EntityStream& stream, const Release& release, Take&& take) {
+  Entity entity;
+  std::size_t released = 0;
+  while (stream.next(entity)) {
+    take(entity);
+    if (release && stream.offset() - released >= kReleaseEvery) {
+      released = stream.offset();
+      release(released);
+    }
+  }
+}
+
+// The header, layers and blocks held, and the default tolerance, from a first pass.
+struct HeldDrawing {
+  Drawing drawing;
+  double tolerance = 0;
+  bool binary = false;
+  bool hadEntities = false;
+};
+
+HeldDrawing holdDrawing(std::string_view bytes, const Release& release) {
+  HeldDrawing held;
+  EntityStream stream(bytes, &held.drawing);
+  ToleranceRange range;
+  eachEntity(stream, release, [&range](const Entity& entity) { range.add(entity); });
+  held.tolerance = range.tolerance();
+  held.binary = stream.binary();
+  held.hadEntities = stream.hadEntities();
+  return held;
+}
+
+template <typename Take>
+void explodeEach(std::string_view bytes, const Drawing& drawing, const ExplodeOptions& how,
+                 Report& report, const Release& release, Take&& take) {
+  struct Forward final : ShapeSink {
+    Take& take;
+    explicit Forward(Take& t) : take(t) {}
+    void shape(Shape&& shape) override { take(std::move(shape)); }
+  } sink(take);
+  EntityExploder exploder(drawing, how, report, sink);
+  EntityStream stream(bytes, nullptr);
+  eachEntity(stream, release, [&exploder](const Entity& entity) { exploder.take(entity); });
+}
+
+// The extents of what an explosion makes, before anything else is done to it.
+Extents extentsOfExplosion(std::string_view bytes, const Drawing& drawing,
+                           const ExplodeOptions& how, const Release& release) {
+  Report ignored;
+  GrowingExtents box;
+  explodeEach(bytes, drawing, how, ignored, release, [&box](Shape&& shape) { box.add(shape); });
+  return box.box();
+}
+
+// The body's statements as they come: moved onto the screen, unsafe fills outlined, repeats
+// dropped, counted, and written in blocks.
+class BodyWriter {
+ public:
+  BodyWriter(ByteSink& body, Prepared& prepared) : body_(body), prepared_(prepared) {
+    text_.reserve(kBodyBlock + kBodyBlock / 4);
+  }
+
+  void write(const Shape& shape) {
+    ++prepared_.report.written[kindName(shape)];
+    ++prepared_.report.totalWritten;
+    box_.add(shape);
+    appendDosEntity(text_, shape);
+    if (text_.size() >= kBodyBlock) flush();
+  }
+
+  void finish() {
+    text_ += kDosTail;
+    flush();
+  }
+  const Extents& box() const { return box_.box(); }
+
+ private:
+  void flush() {
+    body_.write(text_);
+    text_.clear();
+  }
+
+  ByteSink& body_;
+  Prepared& prepared_;
+  GrowingExtents box_;
+  std::string text_;
+};
+
+struct StringSink final : ByteSink {
+  std::string bytes;
+  void write(std::string_view more) override { bytes += more; }
+};
+
+}  // namespace
+
+Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body,
+                 const Release& release) {
   Prepared prepared;
-  std::vector<GroupPair> pairs = readGroupPairs(bytes);
-  prepared.binary = !pairs.empty() && pairs.front().place.binary;
-  const Drawing drawing = buildDrawing(pairs);
-  std::vector<GroupPair>().swap(pairs);  // the drawing holds its own copies
+  const HeldDrawing held = holdDrawing(bytes, release);
+  const Drawing& drawing = held.drawing;
+  prepared.binary = held.binary;
+  prepared.hadEntities = held.hadEntities;
+  prepared.fitted = options.fit;
   prepared.version = drawing.version;
   prepared.codePage = drawing.codePage;
   ExplodeOptions how;
   how.explode = options.explode;
-  how.tolerance = options.tolerance;
+  how.tolerance = options.tolerance > 0 ? options.tolerance : held.tolerance;
   how.mostShapes = options.mostShapes;
-  std::vector<Shape> shapes = explode(drawing, how, prepared.report);
-  if (options.fit && options.explode && options.tolerance == 0) {
-    // Curves again, within a quarter of a screen pixel now that the scale is known.
-    const Extents box = extentsOf(shapes);
-    if (!box.empty) {
-      how.tolerance = kFitTolerance / fitScale(box);
-      prepared.report = {};
-      shapes = explode(drawing, how, prepared.report);
+  how.text = options.text;
+  std::optional<ScreenFit> fit;
+  if (options.fit) {
+    how.screen.known = false;
+    if (options.explode && options.tolerance == 0) {
+      // Curves within a quarter of a screen pixel, once the scale is known.
+      if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty)
+        how.tolerance = kFitTolerance / fitScale(box);
+    }
+    if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty) {
+      fit.emplace(box);
+      how.screen = {fitScale(box), box.minX, box.minY, true};
     }
   }
-  if (options.fit) fitToScreen(shapes);
-  if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
-  if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
-  for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
-  prepared.report.totalWritten = shapes.size();
-  if (const Extents box = extentsOf(shapes); !box.empty)
+  BodyWriter writer(body, prepared);
+  RepeatedStatements repeats;
+  const bool dropRepeats = options.fit && options.explode;
+  auto written = [&](Shape&& shape) {
+    if (dropRepeats && repeats.repeated(shape, prepared.report)) return;
+    writer.write(shape);
+  };
+  explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
+    if (fit) fit->apply(shape);
+    if (options.explode) outlineIfUnsafe(std::move(shape), prepared.report, written);
+    else written(std::move(shape));
+  });
+  writer.finish();
+  if (const Extents& box = writer.box(); !box.empty)
     prepared.largestMagnitude = std::max({std::abs(box.minX), std::abs(box.minY),
                                           std::abs(box.maxX), std::abs(box.maxY)});
-  prepared.drawing = writeDosDrawing(shapes);
+  prepared.head = dosHead(writer.box());
+  return prepared;
+}
+
+Prepared prepare(std::string_view bytes, const PrepOptions& options) {
+  StringSink body;
+  Prepared prepared = prepare(bytes, options, body);
+  prepared.drawing = prepared.head + body.bytes;
   return prepared;
 }
 
@@ -75,6 +200,12 @@ std::string reportText(const Prepared& prepared) {
   text += "  written: " + std::to_string(prepared.report.totalWritten) + " entities";
   if (!prepared.report.written.empty()) text += " (" + counted(prepared.report.written) + ")";
   text += "\n";
+  if (prepared.report.totalWritten == 0)
+    text += prepared.hadEntities
+                ? "  note: nothing to draw: the ENTITIES section holds nothing that is drawn; "
+                  "the drawing written is a bare frame\n"
+                : "  note: nothing to draw: the drawing has no ENTITIES section; the drawing "
+                  "written is a bare frame\n";
   if (prepared.report.repeatedOnScreen > 0)
     text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
             " that would draw on the screen exactly what an earlier one draws\n";
@@ -83,8 +214,9 @@ std::string reportText(const Prepared& prepared) {
       prepared.report.totalWritten +
       (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
   if (prepared.largestMagnitude >= kExponentFormFrom)
-    text += "  note: coordinates of 10 million or more: quilmar writes them in exponent form, "
-            "which Free Pascal does not compile; try --fit\n";
+    text += std::string("  note: coordinates of 10 million or more: quilmar writes them in "
+                        "exponent form, which Free Pascal does not compile") +
+            (prepared.fitted ? "\n" : "; try --fit\n");
   if (statements > kMostCompilableStatements)
     text += "  note: " + std::to_string(statements) +
             " drawing statements; Free Pascal compiles programs of up to about " +

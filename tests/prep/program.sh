@@ -72,6 +72,15 @@ grep -q "broken.dxf: line 3: expected a group code (a whole number), found 'bad'
   fail "broken drawing: $(cat err.txt)"
 [[ ! -e BROKEN.DXF ]] || fail "a broken drawing left BROKEN.DXF"
 
+# A drawing cut off before its end, and one that holds nothing: one line, nothing written.
+head -c 40 modern.dxf >cut.dxf
+for input in cut.dxf /dev/null; do
+  expect 1 "$input, cut off or empty" "$prep" "$input" CUT.DXF
+  [[ $(wc -l <err.txt) == 1 ]] && grep -Eq "line [0-9]+: the (drawing|file) ends" err.txt ||
+    fail "$input: $(cat err.txt)"
+  [[ ! -e CUT.DXF ]] || fail "$input left CUT.DXF"
+done
+
 # A folder that is not there, and a disk that fills while writing: status 1, and neither the
 # output nor a temporary file is left.
 expect 1 "a folder that is not there" "$prep" modern.dxf nowhere/OUT.DXF
