@@ -13,6 +13,8 @@
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
 #include "prep/text_codes.h"
+#include "prep/text_runs.h"
+#include "prep/text_strokes.h"
 
 namespace quilmar::prep {
 namespace {
@@ -249,7 +251,41 @@ class Exploder {
     return cutText(toCp437(expandPercentCodes(decodeText(raw, drawing_.encoding))), kLongestText);
   }
 
+  // --- texts at their size (an adapter until the exploder draws through a Pen) ---
+
+  // Whether the text goes on as strokes; a text too small for the screen or left out by the
+  // option is counted here.
+  bool drawnAsStrokes(const Entity& e, double height, const Affine& map) {
+    if (options_.text == TextMode::Converter) return false;
+    if (options_.text == TextMode::None) return skip(e, "text left out (--text=none)"), false;
+    const double rows = std::abs(height) * std::sqrt(std::abs(map.determinant())) *
+                        options_.pixelsPerUnit * kConverterRowScale;
+    if (options_.pixelsPerUnit > 0 && !(rows >= kSmallestTextRows))
+      return skip(e, "too small to show"), false;
+    return true;
+  }
+
+  void emitStrokes(const Entity& e, const Strokes& strokes, const Affine& map) {
+    bool any = false;
+    for (const std::vector<Vec2>& stroke : strokes) {
+      std::vector<Vec2> world;
+      world.reserve(stroke.size());
+      for (Vec2 p : stroke) world.push_back(map.apply(p));
+      for (const std::vector<Vec2>& kept : simplifiedStrokes({world}, tolerance_)) {
+        emitPolyline(kept);
+        any = any || kept.size() >= 2;
+      }
+    }
+    if (!any) skip(e, "empty text");
+  }
+
   void text(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter) {
+      const TextRun run = textRunOf(e, drawing_.encoding);
+      const Affine map = objectMap(e, ctx);
+      if (!drawnAsStrokes(e, run.height, map)) return;
+      return emitStrokes(e, textStrokes(run), map);
+    }
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
@@ -517,6 +553,11 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter) {
+      const MTextRun run = mtextRunOf(e, drawing_.encoding);
+      if (!drawnAsStrokes(e, run.height, ctx.m)) return;
+      return emitStrokes(e, mtextStrokes(run), ctx.m);
+    }
     std::string raw;
     for (const GroupPair& pair : e.pairs)
       if (pair.code == 3) raw += pair.value;

@@ -9,6 +9,7 @@
 #include "prep/drawing.h"
 #include "prep/report.h"
 #include "prep/shapes.h"
+#include "prep/text_mode.h"
 
 namespace quilmar::prep {
 
@@ -19,6 +20,8 @@ struct ExplodeOptions {
   bool explode = true;     // false: the six kinds as the converter reads them, nothing else
   double tolerance = 0;    // chord tolerance; 0: the default, relative to the drawing's size
   std::size_t mostShapes = kMostShapes;
+  TextMode text = TextMode::Converter;
+  double pixelsPerUnit = 0;  // of the screen the shapes go to; 0 while not known (no text dropped)
 };
 
 // More shapes than the bound would be written.

@@ -41,12 +41,16 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   how.explode = options.explode;
   how.tolerance = options.tolerance;
   how.mostShapes = options.mostShapes;
+  how.text = options.text.value_or(options.fit ? TextMode::Strokes : TextMode::Converter);
+  if (!options.fit) how.pixelsPerUnit = 1;
   std::vector<Shape> shapes = explode(drawing, how, prepared.report);
-  if (options.fit && options.explode && options.tolerance == 0) {
-    // Curves again, within a quarter of a screen pixel now that the scale is known.
+  if (options.fit && options.explode && (options.tolerance == 0 || how.text == TextMode::Strokes)) {
+    // Curves again, within a quarter of a screen pixel now that the scale is known, and the
+    // texts too small to show left out.
     const Extents box = extentsOf(shapes);
     if (!box.empty) {
-      how.tolerance = kFitTolerance / fitScale(box);
+      if (options.tolerance == 0) how.tolerance = kFitTolerance / fitScale(box);
+      how.pixelsPerUnit = fitScale(box);
       prepared.report = {};
       shapes = explode(drawing, how, prepared.report);
     }

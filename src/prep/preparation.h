@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "prep/report.h"
+#include "prep/text_mode.h"
 
 namespace quilmar::prep {
 
@@ -14,6 +16,7 @@ struct PrepOptions {
   bool fit = false;
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
+  std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
 };
 
 struct Prepared {
