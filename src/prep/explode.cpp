@@ -25,6 +25,7 @@ constexpr double kToleranceShare = 1e-4;
 constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text height
 constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
 constexpr double kLargestCoordinate = 1e15;
+constexpr double kStrokeTolerancePixels = 0.5;
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -265,13 +266,18 @@ class Exploder {
     return true;
   }
 
+  // Half a screen pixel once the screen is known: a letter's curves need no finer steps.
+  double strokeTolerance() const {
+    return options_.pixelsPerUnit > 0 ? kStrokeTolerancePixels / options_.pixelsPerUnit : tolerance_;
+  }
+
   void emitStrokes(const Entity& e, const Strokes& strokes, const Affine& map) {
     bool any = false;
     for (const std::vector<Vec2>& stroke : strokes) {
       std::vector<Vec2> world;
       world.reserve(stroke.size());
       for (Vec2 p : stroke) world.push_back(map.apply(p));
-      for (const std::vector<Vec2>& kept : simplifiedStrokes({world}, tolerance_)) {
+      for (const std::vector<Vec2>& kept : simplifiedStrokes({world}, strokeTolerance())) {
         emitPolyline(kept);
         any = any || kept.size() >= 2;
       }

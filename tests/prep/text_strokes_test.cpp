@@ -1,0 +1,236 @@
+// The stroke layout of texts, measured by the box around the strokes. The fixture is the letter
+// H: in font units it is 22 wide with its stems at 4 and 18, and exactly a capital high, so at
+// height 21 its box is x 4..18, y 0..21 from the insertion point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "prep/drawing_text.h"
+#include "prep/mtext_format.h"
+#include "prep/stroke_font.h"
+#include "prep/text_strokes.h"
+
+namespace quilmar::prep {
+namespace {
+
+constexpr double kClose = 1e-9;
+
+struct Box {
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity();
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = -std::numeric_limits<double>::infinity();
+};
+
+Box boxOf(const Strokes& strokes) {
+  Box box;
+  for (const auto& stroke : strokes)
+    for (Vec2 p : stroke) {
+      box.minX = std::min(box.minX, p.x);
+      box.minY = std::min(box.minY, p.y);
+      box.maxX = std::max(box.maxX, p.x);
+      box.maxY = std::max(box.maxY, p.y);
+    }
+  return box;
+}
+
+void expectBox(const Strokes& strokes, Box expected, const std::string& label) {
+  ASSERT_FALSE(strokes.empty()) << label;
+  const Box box = boxOf(strokes);
+  EXPECT_NEAR(box.minX, expected.minX, kClose) << label << " min x";
+  EXPECT_NEAR(box.maxX, expected.maxX, kClose) << label << " max x";
+  EXPECT_NEAR(box.minY, expected.minY, kClose) << label << " min y";
+  EXPECT_NEAR(box.maxY, expected.maxY, kClose) << label << " max y";
+}
+
+TextRun letterH() {
+  TextRun run;
+  run.text = U"H";
+  run.height = 21;
+  return run;
+}
+
+TEST(TextStrokes, AlignmentRotationWidthSlantAndMirroring) {
+  struct Case {
+    const char* label;
+    void (*change)(TextRun&);
+    Box box;
+  };
+  // The alignment point, where a case sets one, is (100, 50).
+  static const Case kCases[] = {
+      {"left on the baseline", [](TextRun&) {}, {4, 0, 18, 21}},
+      {"centre", [](TextRun& r) { r.horizontal = 1, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {93, 50, 107, 71}},
+      {"right", [](TextRun& r) { r.horizontal = 2, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {82, 50, 96, 71}},
+      {"middle: the box with descenders centred",
+       [](TextRun& r) { r.horizontal = 4, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {93, 43, 107, 64}},
+      {"bottom: the descenders on the point",
+       [](TextRun& r) { r.vertical = 1, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {104, 57, 118, 78}},
+      {"vertical middle of the capitals",
+       [](TextRun& r) { r.vertical = 2, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {104, 39.5, 118, 60.5}},
+      {"top", [](TextRun& r) { r.vertical = 3, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {104, 29, 118, 50}},
+      {"centre without an alignment point: the insertion point", [](TextRun& r) { r.horizontal = 1; },
+       {-7, 0, 7, 21}},
+      {"aligned: stretched between the points, proportions kept",
+       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {44, 0}; },
+       {8, 0, 36, 42}},
+      {"fit: stretched between the points at its height",
+       [](TextRun& r) { r.horizontal = 5, r.hasAlignment = true, r.alignment = {44, 0}; },
+       {8, 0, 36, 21}},
+      {"aligned upwards: turned along the points",
+       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {0, 44}; },
+       {-42, 8, 0, 36}},
+      {"aligned with both points the same: left",
+       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {0, 0}; },
+       {4, 0, 18, 21}},
+      {"rotated a quarter turn", [](TextRun& r) { r.rotationDegrees = 90; }, {-21, 4, 0, 18}},
+      {"width factor 2", [](TextRun& r) { r.widthFactor = 2; }, {8, 0, 36, 21}},
+      {"slanted 45 degrees", [](TextRun& r) { r.obliqueDegrees = 45; }, {4, 0, 39, 21}},
+      {"backwards", [](TextRun& r) { r.backwards = true; }, {-18, 0, -4, 21}},
+      {"upside down", [](TextRun& r) { r.upsideDown = true; }, {4, -21, 18, 0}},
+      {"backwards and right-aligned: mirrored about the point",
+       [](TextRun& r) { r.horizontal = 2, r.backwards = true, r.hasAlignment = true, r.alignment = {100, 50}; },
+       {104, 50, 118, 71}},
+  };
+  for (const Case& c : kCases) {
+    TextRun run = letterH();
+    c.change(run);
+    expectBox(textStrokes(run), c.box, c.label);
+  }
+}
+
+TEST(TextStrokes, WidthFollowsHeightAndWidthFactor) {
+  TextRun run = letterH();
+  run.text = U"HH";
+  run.height = 42;
+  run.widthFactor = 0.5;
+  EXPECT_NEAR(textWidth(run), 44, kClose);
+  EXPECT_TRUE(textStrokes(TextRun{}).empty());
+}
+
+MTextRun mtextH(std::u32string contents, int attachment = 1) {
+  MTextRun run;
+  run.contents = std::move(contents);
+  run.height = 21;
+  run.attachment = attachment;
+  return run;
+}
+
+TEST(MTextStrokes, AttachmentPoints) {
+  // One line: its box is 21 high, its top on the point for the top row.
+  static const Box kBoxes[9] = {
+      {4, -21, 18, 0},     {-7, -21, 7, 0},     {-18, -21, -4, 0},
+      {4, -10.5, 18, 10.5}, {-7, -10.5, 7, 10.5}, {-18, -10.5, -4, 10.5},
+      {4, 0, 18, 21},      {-7, 0, 7, 21},      {-18, 0, -4, 21}};
+  for (int attachment = 1; attachment <= 9; ++attachment)
+    expectBox(mtextStrokes(mtextH(U"H", attachment)), kBoxes[attachment - 1],
+              "attachment " + std::to_string(attachment));
+}
+
+TEST(MTextStrokes, LinesWrapSpacingAndInlineSizes) {
+  struct Case {
+    const char* label;
+    MTextRun run;
+    Box box;
+  };
+  constexpr double kPitch = 35;  // 5/3 of the height, baseline to baseline
+  auto with = [](MTextRun run, auto change) { change(run); return run; };
+  const Case cases[] = {
+      {"a paragraph break", mtextH(U"H\\PH"), {4, -21 - kPitch, 18, 0}},
+      {"double line spacing", with(mtextH(U"H\\PH"), [](MTextRun& r) { r.lineSpacing = 2; }),
+       {4, -21 - 2 * kPitch, 18, 0}},
+      {"no reference width: one line", mtextH(U"H H H"), {4, -21, 22 + 16 + 22 + 16 + 18, 0}},
+      {"wrapped at the reference width, a word a line",
+       with(mtextH(U"H H H"), [](MTextRun& r) { r.referenceWidth = 50; }),
+       {4, -21 - 2 * kPitch, 18, 0}},
+      {"a word wider than the width keeps its line",
+       with(mtextH(U"HHH"), [](MTextRun& r) { r.referenceWidth = 30; }), {4, -21, 62, 0}},
+      {"an absolute height", mtextH(U"H\\H42;H"), {4, -42, 22 + 36, 0}},
+      {"a relative height", mtextH(U"H\\H2x;H"), {4, -42, 22 + 36, 0}},
+      {"a width factor", mtextH(U"H\\W2;H"), {4, -21, 22 + 36, 0}},
+      {"a group's height ends with it", mtextH(U"{\\H42;H}H"), {8, -42, 44 + 18, 0}},
+      {"turned by its x axis", with(mtextH(U"H"), [](MTextRun& r) { r.xAxis = {0, 3}; }),
+       {0, 4, 21, 18}},
+      {"centred lines each centred",
+       with(mtextH(U"HHH\\PH", 2), [](MTextRun&) {}), {-29, -21 - kPitch, 29, 0}},
+  };
+  for (const Case& c : cases) expectBox(mtextStrokes(c.run), c.box, c.label);
+}
+
+TEST(MTextFormat, ParagraphsPiecesAndStacks) {
+  const auto paragraphs = mtextParagraphs(U"A\\H2;B{\\W3;C}D\\PE\\S1^2;", 5);
+  ASSERT_EQ(paragraphs.size(), 2u);
+  ASSERT_EQ(paragraphs[0].size(), 4u);
+  EXPECT_EQ(paragraphs[0][0].text, U"A");
+  EXPECT_EQ(paragraphs[0][0].height, 5);
+  EXPECT_EQ(paragraphs[0][1].text, U"B");
+  EXPECT_EQ(paragraphs[0][1].height, 2);
+  EXPECT_EQ(paragraphs[0][2].text, U"C");
+  EXPECT_EQ(paragraphs[0][2].widthFactor, 3);
+  EXPECT_EQ(paragraphs[0][3].text, U"D");
+  EXPECT_EQ(paragraphs[0][3].widthFactor, 1);
+  ASSERT_EQ(paragraphs[1].size(), 1u);
+  EXPECT_EQ(paragraphs[1][0].text, U"E1/2");
+}
+
+TEST(StrokeFont, CoversPrintableAsciiAndTheLettersOfCodePage437) {
+  const Glyph question = glyphFor(static_cast<unsigned char>('?'));
+  auto own = [&question](unsigned char byte) {
+    return glyphFor(byte).points.data() != question.points.data();
+  };
+  for (int byte = 33; byte < 127; ++byte)
+    if (byte != '?') {
+      EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
+    }
+  for (int byte = 0x80; byte <= 0xAF; ++byte) EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
+  for (int byte = 0xE0; byte <= 0xFE; ++byte) EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
+  // An accented letter is its base letter and more.
+  EXPECT_GT(glyphFor(static_cast<unsigned char>(0x82)).points.size(),
+            glyphFor(static_cast<unsigned char>('e')).points.size());
+  EXPECT_EQ(glyphFor(U'\u00e9').points.data(), glyphFor(static_cast<unsigned char>(0x82)).points.data());
+  EXPECT_EQ(glyphFor(U'\u4e2d').points.data(), question.points.data());
+  EXPECT_GT(glyphFor(static_cast<unsigned char>(' ')).advance, 0);
+}
+
+TEST(StrokeSimplification, KeepsCornersAndDropsPointsOnTheChord) {
+  const Strokes strokes{{{0, 0}, {1, 0.01}, {2, 0}, {2, 2}}};
+  const Strokes kept = simplifiedStrokes(strokes, 0.1);
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_EQ(kept[0].size(), 3u);
+  EXPECT_EQ(kept[0][1].x, 2);
+  EXPECT_EQ(simplifiedStrokes(strokes, 0.001)[0].size(), 4u);
+}
+
+// The exploder: strokes, the converter's TEXT, none, and the texts too small for the screen.
+TEST(TextModes, StrokesConverterNoneAndTooSmall) {
+  using testing::drawingWith;
+  using testing::shapesOf;
+  const std::string drawing = drawingWith(
+      {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "21"}, {1, "H"},
+       {0, "MTEXT"}, {10, "0"}, {20, "100"}, {40, "21"}, {1, "H"}});
+  auto kinds = [](const std::vector<Shape>& shapes) {
+    std::string names;
+    for (const Shape& s : shapes) names += std::string(kindName(s)) + " ";
+    return names;
+  };
+  ExplodeOptions options;
+  EXPECT_EQ(kinds(shapesOf(drawing, options)), "TEXT TEXT ");
+  options.text = TextMode::Strokes;
+  options.pixelsPerUnit = 1;
+  EXPECT_EQ(kinds(shapesOf(drawing, options)), "LINE LINE LINE LINE LINE LINE ");
+  options.pixelsPerUnit = 0.05;  // 21 units are less than a row
+  EXPECT_EQ(kinds(shapesOf(drawing, options)), "");
+  options.text = TextMode::None;
+  options.pixelsPerUnit = 1;
+  EXPECT_EQ(kinds(shapesOf(drawing, options)), "");
+}
+
+}  // namespace
+}  // namespace quilmar::prep
