@@ -11,6 +11,19 @@ namespace {
 
 constexpr int kBackwards = 2;   // code 71
 constexpr int kUpsideDown = 4;
+constexpr int kEmbeddedObject = 101;  // an MTEXT's own copy of its codes follows (R2018)
+
+// The MTEXT's codes before its embedded object, whose 10, 11 and 40 mean other things.
+Entity withoutEmbeddedObject(const Entity& e) {
+  Entity own;
+  own.kind = e.kind;
+  own.place = e.place;
+  for (const GroupPair& pair : e.pairs) {
+    if (pair.code == kEmbeddedObject) break;
+    own.pairs.push_back(pair);
+  }
+  return own;
+}
 
 }  // namespace
 
@@ -32,7 +45,8 @@ TextRun textRunOf(const Entity& e, const TextEncoding& encoding) {
   return run;
 }
 
-MTextRun mtextRunOf(const Entity& e, const TextEncoding& encoding) {
+MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding) {
+  const Entity e = withoutEmbeddedObject(mtext);
   MTextRun run;
   std::string raw;
   for (const GroupPair& pair : e.pairs)

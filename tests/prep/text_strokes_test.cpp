@@ -10,6 +10,7 @@
 #include "prep/drawing_text.h"
 #include "prep/mtext_format.h"
 #include "prep/stroke_font.h"
+#include "prep/text_runs.h"
 #include "prep/text_strokes.h"
 
 namespace quilmar::prep {
@@ -230,6 +231,44 @@ TEST(TextModes, StrokesConverterNoneAndTooSmall) {
   options.text = TextMode::None;
   options.pixelsPerUnit = 1;
   EXPECT_EQ(kinds(shapesOf(drawing, options)), "");
+}
+
+}  // namespace
+}  // namespace quilmar::prep
+
+namespace quilmar::prep {
+namespace {
+
+Entity onlyEntity(const testing::Pairs& pairs) {
+  return buildDrawing(readGroupPairs(testing::drawingWith(pairs))).entities.at(0);
+}
+
+TEST(TextRuns, CodesOfTextAttributeAndMText) {
+  const TextRun text = textRunOf(onlyEntity({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "3"},
+                                             {1, "%%c5"}, {71, "6"}, {72, "2"}, {73, "3"},
+                                             {11, "7"}, {21, "8"}}),
+                                 TextEncoding{});
+  EXPECT_EQ(text.text, U"\u2300" "5");
+  EXPECT_TRUE(text.backwards && text.upsideDown);
+  EXPECT_EQ(text.horizontal, 2);
+  EXPECT_EQ(text.vertical, 3);
+  EXPECT_TRUE(text.hasAlignment);
+  EXPECT_EQ(text.alignment.x, 7);
+  // An attribute's vertical alignment is code 74; its 73 is the field length.
+  const TextRun attribute = textRunOf(
+      onlyEntity({{0, "ATTRIB"}, {10, "0"}, {20, "0"}, {1, "A"}, {73, "9"}, {74, "1"}}), TextEncoding{});
+  EXPECT_EQ(attribute.vertical, 1);
+  // The codes of an MTEXT's embedded object (R2018) are not its own.
+  const MTextRun mtext = mtextRunOf(
+      onlyEntity({{0, "MTEXT"}, {10, "1"}, {20, "2"}, {40, "0.8"}, {41, "1.5"}, {71, "5"},
+                  {3, "AB"}, {1, "C"}, {101, "Embedded Object"}, {70, "1"}, {10, "0"},
+                  {11, "0"}, {21, "1"}, {40, "9"}}),
+      TextEncoding{});
+  EXPECT_EQ(mtext.contents, U"ABC");
+  EXPECT_EQ(mtext.xAxis.x, 1);
+  EXPECT_EQ(mtext.height, 0.8);
+  EXPECT_EQ(mtext.referenceWidth, 1.5);
+  EXPECT_EQ(mtext.attachment, 5);
 }
 
 }  // namespace
