@@ -9,7 +9,20 @@ namespace {
 struct Style {
   double height;
   double widthFactor;
+  LineAlignment alignment = LineAlignment::Attachment;
 };
+
+// The q of a paragraph code (\pxqc; \pqr;): l, c, r; j and d (justified, distributed) set left.
+bool lineAlignment(std::u32string_view argument, LineAlignment& alignment) {
+  const std::size_t q = argument.find(U'q');
+  if (q == std::u32string_view::npos || q + 1 >= argument.size()) return false;
+  switch (argument[q + 1]) {
+    case U'c': alignment = LineAlignment::Centre; return true;
+    case U'r': alignment = LineAlignment::Right; return true;
+    case U'l': case U'j': case U'd': alignment = LineAlignment::Left; return true;
+    default: return false;
+  }
+}
 
 // The number that begins an argument such as "2.5x" or "0.8"; nullopt-like false when none.
 bool leadingNumber(std::u32string_view argument, double& value) {
@@ -26,7 +39,7 @@ class Parser {
  public:
   Parser(const std::u32string& contents, double height)
       : contents_(contents), style_{height, 1} {
-    paragraphs_.emplace_back();
+    newParagraph();
   }
 
   std::vector<MTextParagraph> run() {
@@ -67,14 +80,14 @@ class Parser {
   }
 
  private:
-  void newParagraph() { paragraphs_.emplace_back(); }
+  void newParagraph() { paragraphs_.push_back({{}, style_.alignment}); }
 
   void add(char32_t c) {
-    MTextParagraph& paragraph = paragraphs_.back();
-    if (paragraph.empty() || paragraph.back().height != style_.height ||
-        paragraph.back().widthFactor != style_.widthFactor)
-      paragraph.push_back({{}, style_.height, style_.widthFactor});
-    paragraph.back().text += c;
+    std::vector<MTextPiece>& pieces = paragraphs_.back().pieces;
+    if (pieces.empty() || pieces.back().height != style_.height ||
+        pieces.back().widthFactor != style_.widthFactor)
+      pieces.push_back({{}, style_.height, style_.widthFactor});
+    pieces.back().text += c;
   }
 
   // \Supper^lower; or upper/lower; or upper#lower; as upper/lower. Returns the ';'.
@@ -108,6 +121,10 @@ class Parser {
     const std::u32string_view argument =
         std::u32string_view(contents_).substr(i + 1, end == std::u32string::npos ? size : end - i - 1);
     double value = 0;
+    if (code == U'p' && lineAlignment(argument, style_.alignment)) {
+      // A paragraph takes its alignment while nothing of it is written yet.
+      if (paragraphs_.back().pieces.empty()) paragraphs_.back().alignment = style_.alignment;
+    }
     if ((code == U'H' || code == U'W') && leadingNumber(argument, value)) {
       const bool relative = argument.find_first_of(U"xX") != std::u32string_view::npos;
       if (code == U'H') style_.height = relative ? style_.height * value : value;
@@ -132,7 +149,7 @@ std::vector<std::u32string> mtextLines(const std::u32string& contents) {
   std::vector<std::u32string> lines;
   for (const MTextParagraph& paragraph : mtextParagraphs(contents, 1)) {
     std::u32string& line = lines.emplace_back();
-    for (const MTextPiece& piece : paragraph) line += piece.text;
+    for (const MTextPiece& piece : paragraph.pieces) line += piece.text;
   }
   return lines;
 }

@@ -14,10 +14,18 @@ struct MTextPiece {
   double widthFactor = 1;
 };
 
-using MTextParagraph = std::vector<MTextPiece>;
+// How a paragraph's lines are set (\pxqc; and the like); Attachment follows the MTEXT's
+// attachment point.
+enum class LineAlignment { Attachment, Left, Centre, Right };
+
+struct MTextParagraph {
+  std::vector<MTextPiece> pieces;
+  LineAlignment alignment = LineAlignment::Attachment;
+};
 
 // \P (and \X, \N, ^J) end a paragraph; \H sets the height (absolute, or relative with an x:
-// \H2.5; \H0.5x;) and \W the width factor until the group's '}' or the end; \S stacks become
+// \H2.5; \H0.5x;), \W the width factor and \p...q the lines' alignment (\pxqc;) until the
+// group's '}' or the end; \S stacks become
 // a/b; \A \C \F \Q \T \p and the like go with their argument up to ';'; \L \O \K switches and
 // braces go; \~ is a blank; \\ \{ \} are the characters themselves. \U+ escapes are left for
 // the text codes. `height` is the entity's own (code 40).

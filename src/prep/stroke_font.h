@@ -11,9 +11,9 @@
 namespace quilmar::prep {
 
 // Font units: a capital letter is this high; a text's height is the height of its capitals.
-inline constexpr double kFontCapHeight = 21;
+inline constexpr double kFontCapHeight = 42;
 // How far the descenders reach below the baseline, in font units (the text's "bottom").
-inline constexpr double kFontDescent = 7;
+inline constexpr double kFontDescent = 14;
 
 struct Glyph {
   double advance = 0;  // font units to the next glyph's left side

@@ -45,6 +45,7 @@ struct MLinePiece {
 };
 struct MLine {
   std::vector<MLinePiece> pieces;
+  LineAlignment alignment = LineAlignment::Attachment;
   double width = 0;
   double height = 0;  // the tallest piece's
 };
@@ -57,6 +58,7 @@ double pieceWidth(std::string_view bytes, double height, double widthFactor) {
 // width keeps a line of its own.
 std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, double wrapWidth) {
   std::vector<MLine> lines(1);
+  lines.back().alignment = paragraph.alignment;
   auto append = [&lines](std::string_view bytes, double height, double widthFactor) {
     MLine& line = lines.back();
     if (!line.pieces.empty() && line.pieces.back().height == height &&
@@ -67,7 +69,7 @@ std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, d
     line.width += pieceWidth(bytes, height, widthFactor);
     line.height = std::max(line.height, height);
   };
-  for (const MTextPiece& piece : paragraph) {
+  for (const MTextPiece& piece : paragraph.pieces) {
     const std::string bytes = toCp437(expandPercentCodes(piece.text));
     const double height = positiveOr(piece.height, baseHeight);
     const double widthFactor = positiveOr(piece.widthFactor, 1);
@@ -84,7 +86,7 @@ std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, d
           [](const MLinePiece& p) { return p.bytes.find_first_not_of(' ') != std::string::npos; });
       if (wrapWidth > 0 && lineHasInk && blanks < word.size() &&
           lines.back().width + pieceWidth(word, height, widthFactor) > wrapWidth) {
-        lines.emplace_back();
+        lines.emplace_back().alignment = paragraph.alignment;
         word = word.substr(blanks);
       }
       append(word, height, widthFactor);
@@ -170,12 +172,21 @@ Strokes mtextStrokes(const MTextRun& run) {
   const int column = (attachment - 1) % 3;  // left, centre, right
   const double total = -baseline;
   const double lift = row == 0 ? 0 : row == 1 ? total / 2 : total;
+  double boxWidth = wrapWidth;
+  if (boxWidth <= 0)
+    for (const MLine& line : lines) boxWidth = std::max(boxWidth, line.width);
   const Vec2 xAxis = length(run.xAxis) > 0 ? (1 / length(run.xAxis)) * run.xAxis : Vec2{1, 0};
   const Affine toRun{xAxis.x, xAxis.y, -xAxis.y, xAxis.x, run.insertion.x, run.insertion.y};
   Strokes strokes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MLine& line = lines[i];
-    double x = column == 0 ? 0 : column == 1 ? -line.width / 2 : -line.width;
+    // Each line set in the column's box (the reference width, or the widest line), which the
+    // attachment places; the line's own alignment follows the attachment unless it says.
+    const int set = line.alignment == LineAlignment::Attachment
+                        ? column
+                        : static_cast<int>(line.alignment) - static_cast<int>(LineAlignment::Left);
+    const double boxLeft = column == 0 ? 0 : column == 1 ? -boxWidth / 2 : -boxWidth;
+    double x = boxLeft + (set == 0 ? 0 : set == 1 ? (boxWidth - line.width) / 2 : boxWidth - line.width);
     for (const MLinePiece& piece : line.pieces) {
       const double sy = piece.height / kFontCapHeight;
       const double sx = sy * piece.widthFactor;

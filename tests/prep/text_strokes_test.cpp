@@ -1,6 +1,6 @@
 // The stroke layout of texts, measured by the box around the strokes. The fixture is the letter
-// H: in font units it is 22 wide with its stems at 4 and 18, and exactly a capital high, so at
-// height 21 its box is x 4..18, y 0..21 from the insertion point.
+// H of the font: kAdvance wide with its stems at kLeft and kRight, and exactly a capital high.
+// At the height kCap, one text unit is one font unit: its box is x kLeft..kRight, y 0..kCap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,12 @@ namespace quilmar::prep {
 namespace {
 
 constexpr double kClose = 1e-9;
+constexpr double kLeft = 7;
+constexpr double kRight = 32;
+constexpr double kAdvance = 38;
+constexpr double kBlank = 28;  // a space's advance
+constexpr double kCap = kFontCapHeight;
+constexpr double kDescent = kFontDescent;
 
 struct Box {
   double minX = std::numeric_limits<double>::infinity();
@@ -46,11 +52,28 @@ void expectBox(const Strokes& strokes, Box expected, const std::string& label) {
   EXPECT_NEAR(box.maxY, expected.maxY, kClose) << label << " max y";
 }
 
+TEST(TextStrokes, TheFixtureLetter) {
+  TextRun run;
+  run.text = U"H";
+  run.height = kCap;
+  expectBox(textStrokes(run), {kLeft, 0, kRight, kCap}, "H");
+  EXPECT_EQ(glyphFor(static_cast<unsigned char>('H')).advance, kAdvance);
+  EXPECT_EQ(glyphFor(static_cast<unsigned char>(' ')).advance, kBlank);
+}
+
 TextRun letterH() {
   TextRun run;
   run.text = U"H";
-  run.height = 21;
+  run.height = kCap;
   return run;
+}
+
+// The alignment point, where a case sets one, is (A, B).
+constexpr double A = 100;
+constexpr double B = 50;
+void alignAt(TextRun& r, Vec2 point = {A, B}) {
+  r.hasAlignment = true;
+  r.alignment = point;
 }
 
 TEST(TextStrokes, AlignmentRotationWidthSlantAndMirroring) {
@@ -59,46 +82,41 @@ TEST(TextStrokes, AlignmentRotationWidthSlantAndMirroring) {
     void (*change)(TextRun&);
     Box box;
   };
-  // The alignment point, where a case sets one, is (100, 50).
+  constexpr double kHalf = kAdvance / 2;
   static const Case kCases[] = {
-      {"left on the baseline", [](TextRun&) {}, {4, 0, 18, 21}},
-      {"centre", [](TextRun& r) { r.horizontal = 1, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {93, 50, 107, 71}},
-      {"right", [](TextRun& r) { r.horizontal = 2, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {82, 50, 96, 71}},
-      {"middle: the box with descenders centred",
-       [](TextRun& r) { r.horizontal = 4, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {93, 43, 107, 64}},
-      {"bottom: the descenders on the point",
-       [](TextRun& r) { r.vertical = 1, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {104, 57, 118, 78}},
-      {"vertical middle of the capitals",
-       [](TextRun& r) { r.vertical = 2, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {104, 39.5, 118, 60.5}},
-      {"top", [](TextRun& r) { r.vertical = 3, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {104, 29, 118, 50}},
+      {"left on the baseline", [](TextRun&) {}, {kLeft, 0, kRight, kCap}},
+      {"centre", [](TextRun& r) { r.horizontal = 1, alignAt(r); },
+       {A - kHalf + kLeft, B, A - kHalf + kRight, B + kCap}},
+      {"right", [](TextRun& r) { r.horizontal = 2, alignAt(r); },
+       {A - kAdvance + kLeft, B, A - kAdvance + kRight, B + kCap}},
+      {"middle: the box with descenders centred", [](TextRun& r) { r.horizontal = 4, alignAt(r); },
+       {A - kHalf + kLeft, B - (kCap - kDescent) / 2, A - kHalf + kRight, B + kCap - (kCap - kDescent) / 2}},
+      {"bottom: the descenders on the point", [](TextRun& r) { r.vertical = 1, alignAt(r); },
+       {A + kLeft, B + kDescent, A + kRight, B + kDescent + kCap}},
+      {"vertical middle of the capitals", [](TextRun& r) { r.vertical = 2, alignAt(r); },
+       {A + kLeft, B - kCap / 2, A + kRight, B + kCap / 2}},
+      {"top", [](TextRun& r) { r.vertical = 3, alignAt(r); }, {A + kLeft, B - kCap, A + kRight, B}},
       {"centre without an alignment point: the insertion point", [](TextRun& r) { r.horizontal = 1; },
-       {-7, 0, 7, 21}},
+       {kLeft - kHalf, 0, kRight - kHalf, kCap}},
       {"aligned: stretched between the points, proportions kept",
-       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {44, 0}; },
-       {8, 0, 36, 42}},
+       [](TextRun& r) { r.horizontal = 3, alignAt(r, {2 * kAdvance, 0}); },
+       {2 * kLeft, 0, 2 * kRight, 2 * kCap}},
       {"fit: stretched between the points at its height",
-       [](TextRun& r) { r.horizontal = 5, r.hasAlignment = true, r.alignment = {44, 0}; },
-       {8, 0, 36, 21}},
+       [](TextRun& r) { r.horizontal = 5, alignAt(r, {2 * kAdvance, 0}); },
+       {2 * kLeft, 0, 2 * kRight, kCap}},
       {"aligned upwards: turned along the points",
-       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {0, 44}; },
-       {-42, 8, 0, 36}},
+       [](TextRun& r) { r.horizontal = 3, alignAt(r, {0, 2 * kAdvance}); },
+       {-2 * kCap, 2 * kLeft, 0, 2 * kRight}},
       {"aligned with both points the same: left",
-       [](TextRun& r) { r.horizontal = 3, r.hasAlignment = true, r.alignment = {0, 0}; },
-       {4, 0, 18, 21}},
-      {"rotated a quarter turn", [](TextRun& r) { r.rotationDegrees = 90; }, {-21, 4, 0, 18}},
-      {"width factor 2", [](TextRun& r) { r.widthFactor = 2; }, {8, 0, 36, 21}},
-      {"slanted 45 degrees", [](TextRun& r) { r.obliqueDegrees = 45; }, {4, 0, 39, 21}},
-      {"backwards", [](TextRun& r) { r.backwards = true; }, {-18, 0, -4, 21}},
-      {"upside down", [](TextRun& r) { r.upsideDown = true; }, {4, -21, 18, 0}},
+       [](TextRun& r) { r.horizontal = 3, alignAt(r, {0, 0}); }, {kLeft, 0, kRight, kCap}},
+      {"rotated a quarter turn", [](TextRun& r) { r.rotationDegrees = 90; }, {-kCap, kLeft, 0, kRight}},
+      {"width factor 2", [](TextRun& r) { r.widthFactor = 2; }, {2 * kLeft, 0, 2 * kRight, kCap}},
+      {"slanted 45 degrees", [](TextRun& r) { r.obliqueDegrees = 45; }, {kLeft, 0, kRight + kCap, kCap}},
+      {"backwards", [](TextRun& r) { r.backwards = true; }, {-kRight, 0, -kLeft, kCap}},
+      {"upside down", [](TextRun& r) { r.upsideDown = true; }, {kLeft, -kCap, kRight, 0}},
       {"backwards and right-aligned: mirrored about the point",
-       [](TextRun& r) { r.horizontal = 2, r.backwards = true, r.hasAlignment = true, r.alignment = {100, 50}; },
-       {104, 50, 118, 71}},
+       [](TextRun& r) { r.horizontal = 2, r.backwards = true, alignAt(r); },
+       {A + kAdvance - kRight, B, A + kAdvance - kLeft, B + kCap}},
   };
   for (const Case& c : kCases) {
     TextRun run = letterH();
@@ -110,26 +128,34 @@ TEST(TextStrokes, AlignmentRotationWidthSlantAndMirroring) {
 TEST(TextStrokes, WidthFollowsHeightAndWidthFactor) {
   TextRun run = letterH();
   run.text = U"HH";
-  run.height = 42;
+  run.height = 2 * kCap;
   run.widthFactor = 0.5;
-  EXPECT_NEAR(textWidth(run), 44, kClose);
+  EXPECT_NEAR(textWidth(run), 2 * kAdvance, kClose);
   EXPECT_TRUE(textStrokes(TextRun{}).empty());
 }
 
 MTextRun mtextH(std::u32string contents, int attachment = 1) {
   MTextRun run;
   run.contents = std::move(contents);
-  run.height = 21;
+  run.height = kCap;
   run.attachment = attachment;
   return run;
 }
 
 TEST(MTextStrokes, AttachmentPoints) {
-  // One line: its box is 21 high, its top on the point for the top row.
+  // One line: its box is a capital high, its top on the point for the top row.
+  constexpr double kHalf = kAdvance / 2;
+  constexpr double kMid = kCap / 2;
   static const Box kBoxes[9] = {
-      {4, -21, 18, 0},     {-7, -21, 7, 0},     {-18, -21, -4, 0},
-      {4, -10.5, 18, 10.5}, {-7, -10.5, 7, 10.5}, {-18, -10.5, -4, 10.5},
-      {4, 0, 18, 21},      {-7, 0, 7, 21},      {-18, 0, -4, 21}};
+      {kLeft, -kCap, kRight, 0},
+      {kLeft - kHalf, -kCap, kRight - kHalf, 0},
+      {kLeft - kAdvance, -kCap, kRight - kAdvance, 0},
+      {kLeft, -kMid, kRight, kMid},
+      {kLeft - kHalf, -kMid, kRight - kHalf, kMid},
+      {kLeft - kAdvance, -kMid, kRight - kAdvance, kMid},
+      {kLeft, 0, kRight, kCap},
+      {kLeft - kHalf, 0, kRight - kHalf, kCap},
+      {kLeft - kAdvance, 0, kRight - kAdvance, kCap}};
   for (int attachment = 1; attachment <= 9; ++attachment)
     expectBox(mtextStrokes(mtextH(U"H", attachment)), kBoxes[attachment - 1],
               "attachment " + std::to_string(attachment));
@@ -141,26 +167,35 @@ TEST(MTextStrokes, LinesWrapSpacingAndInlineSizes) {
     MTextRun run;
     Box box;
   };
-  constexpr double kPitch = 35;  // 5/3 of the height, baseline to baseline
+  constexpr double kPitch = kCap * 5 / 3;  // baseline to baseline
   auto with = [](MTextRun run, auto change) { change(run); return run; };
   const Case cases[] = {
-      {"a paragraph break", mtextH(U"H\\PH"), {4, -21 - kPitch, 18, 0}},
+      {"a paragraph break", mtextH(U"H\\PH"), {kLeft, -kCap - kPitch, kRight, 0}},
       {"double line spacing", with(mtextH(U"H\\PH"), [](MTextRun& r) { r.lineSpacing = 2; }),
-       {4, -21 - 2 * kPitch, 18, 0}},
-      {"no reference width: one line", mtextH(U"H H H"), {4, -21, 22 + 16 + 22 + 16 + 18, 0}},
+       {kLeft, -kCap - 2 * kPitch, kRight, 0}},
+      {"no reference width: one line", mtextH(U"H H H"),
+       {kLeft, -kCap, 2 * (kAdvance + kBlank) + kRight, 0}},
       {"wrapped at the reference width, a word a line",
-       with(mtextH(U"H H H"), [](MTextRun& r) { r.referenceWidth = 50; }),
-       {4, -21 - 2 * kPitch, 18, 0}},
+       with(mtextH(U"H H H"), [](MTextRun& r) { r.referenceWidth = 2 * kAdvance; }),
+       {kLeft, -kCap - 2 * kPitch, kRight, 0}},
       {"a word wider than the width keeps its line",
-       with(mtextH(U"HHH"), [](MTextRun& r) { r.referenceWidth = 30; }), {4, -21, 62, 0}},
-      {"an absolute height", mtextH(U"H\\H42;H"), {4, -42, 22 + 36, 0}},
-      {"a relative height", mtextH(U"H\\H2x;H"), {4, -42, 22 + 36, 0}},
-      {"a width factor", mtextH(U"H\\W2;H"), {4, -21, 22 + 36, 0}},
-      {"a group's height ends with it", mtextH(U"{\\H42;H}H"), {8, -42, 44 + 18, 0}},
+       with(mtextH(U"HHH"), [](MTextRun& r) { r.referenceWidth = kAdvance; }),
+       {kLeft, -kCap, 2 * kAdvance + kRight, 0}},
+      {"an absolute height", mtextH(U"H\\H84;H"), {kLeft, -2 * kCap, kAdvance + 2 * kRight, 0}},
+      {"a relative height", mtextH(U"H\\H2x;H"), {kLeft, -2 * kCap, kAdvance + 2 * kRight, 0}},
+      {"a width factor", mtextH(U"H\\W2;H"), {kLeft, -kCap, kAdvance + 2 * kRight, 0}},
+      {"a group's height ends with it", mtextH(U"{\\H84;H}H"),
+       {2 * kLeft, -2 * kCap, 2 * kAdvance + kRight, 0}},
       {"turned by its x axis", with(mtextH(U"H"), [](MTextRun& r) { r.xAxis = {0, 3}; }),
-       {0, 4, 21, 18}},
-      {"centred lines each centred",
-       with(mtextH(U"HHH\\PH", 2), [](MTextRun&) {}), {-29, -21 - kPitch, 29, 0}},
+       {0, kLeft, kCap, kRight}},
+      {"centred lines each centred", mtextH(U"HHH\\PH", 2),
+       {kLeft - 1.5 * kAdvance, -kCap - kPitch, kRight + 0.5 * kAdvance, 0}},
+      {"a right-set paragraph in a top-left box",
+       with(mtextH(U"\\pxqr;H"), [](MTextRun& r) { r.referenceWidth = 100; }),
+       {100 - kAdvance + kLeft, -kCap, 100 - kAdvance + kRight, 0}},
+      {"a centred paragraph in a top-right box",
+       with(mtextH(U"{\\pxqc;H}", 3), [](MTextRun& r) { r.referenceWidth = 100; }),
+       {-50 - kAdvance / 2 + kLeft, -kCap, -50 - kAdvance / 2 + kRight, 0}},
   };
   for (const Case& c : cases) expectBox(mtextStrokes(c.run), c.box, c.label);
 }
@@ -168,17 +203,24 @@ TEST(MTextStrokes, LinesWrapSpacingAndInlineSizes) {
 TEST(MTextFormat, ParagraphsPiecesAndStacks) {
   const auto paragraphs = mtextParagraphs(U"A\\H2;B{\\W3;C}D\\PE\\S1^2;", 5);
   ASSERT_EQ(paragraphs.size(), 2u);
-  ASSERT_EQ(paragraphs[0].size(), 4u);
-  EXPECT_EQ(paragraphs[0][0].text, U"A");
-  EXPECT_EQ(paragraphs[0][0].height, 5);
-  EXPECT_EQ(paragraphs[0][1].text, U"B");
-  EXPECT_EQ(paragraphs[0][1].height, 2);
-  EXPECT_EQ(paragraphs[0][2].text, U"C");
-  EXPECT_EQ(paragraphs[0][2].widthFactor, 3);
-  EXPECT_EQ(paragraphs[0][3].text, U"D");
-  EXPECT_EQ(paragraphs[0][3].widthFactor, 1);
-  ASSERT_EQ(paragraphs[1].size(), 1u);
-  EXPECT_EQ(paragraphs[1][0].text, U"E1/2");
+  ASSERT_EQ(paragraphs[0].pieces.size(), 4u);
+  EXPECT_EQ(paragraphs[0].pieces[0].text, U"A");
+  EXPECT_EQ(paragraphs[0].pieces[0].height, 5);
+  EXPECT_EQ(paragraphs[0].pieces[1].text, U"B");
+  EXPECT_EQ(paragraphs[0].pieces[1].height, 2);
+  EXPECT_EQ(paragraphs[0].pieces[2].text, U"C");
+  EXPECT_EQ(paragraphs[0].pieces[2].widthFactor, 3);
+  EXPECT_EQ(paragraphs[0].pieces[3].text, U"D");
+  EXPECT_EQ(paragraphs[0].pieces[3].widthFactor, 1);
+  ASSERT_EQ(paragraphs[1].pieces.size(), 1u);
+  EXPECT_EQ(paragraphs[1].pieces[0].text, U"E1/2");
+  // A paragraph's alignment from its start; one begun inside a group keeps the group's.
+  const auto aligned = mtextParagraphs(U"\\pxqr;A\\PB{\\pxqc;C\\PD}\\PE", 1);
+  ASSERT_EQ(aligned.size(), 4u);
+  EXPECT_EQ(aligned[0].alignment, LineAlignment::Right);
+  EXPECT_EQ(aligned[1].alignment, LineAlignment::Right);
+  EXPECT_EQ(aligned[2].alignment, LineAlignment::Centre);
+  EXPECT_EQ(aligned[3].alignment, LineAlignment::Right);
 }
 
 TEST(StrokeFont, CoversPrintableAsciiAndTheLettersOfCodePage437) {
@@ -214,8 +256,8 @@ TEST(TextModes, StrokesConverterNoneAndTooSmall) {
   using testing::drawingWith;
   using testing::shapesOf;
   const std::string drawing = drawingWith(
-      {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "21"}, {1, "H"},
-       {0, "MTEXT"}, {10, "0"}, {20, "100"}, {40, "21"}, {1, "H"}});
+      {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "42"}, {1, "H"},
+       {0, "MTEXT"}, {10, "0"}, {20, "100"}, {40, "42"}, {1, "H"}});
   auto kinds = [](const std::vector<Shape>& shapes) {
     std::string names;
     for (const Shape& s : shapes) names += std::string(kindName(s)) + " ";
@@ -226,7 +268,7 @@ TEST(TextModes, StrokesConverterNoneAndTooSmall) {
   options.text = TextMode::Strokes;
   options.pixelsPerUnit = 1;
   EXPECT_EQ(kinds(shapesOf(drawing, options)), "LINE LINE LINE LINE LINE LINE ");
-  options.pixelsPerUnit = 0.05;  // 21 units are less than a row
+  options.pixelsPerUnit = 0.025;  // 42 units are less than a row
   EXPECT_EQ(kinds(shapesOf(drawing, options)), "");
   options.text = TextMode::None;
   options.pixelsPerUnit = 1;
