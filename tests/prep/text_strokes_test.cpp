@@ -223,7 +223,7 @@ TEST(MTextFormat, ParagraphsPiecesAndStacks) {
   EXPECT_EQ(aligned[3].alignment, LineAlignment::Right);
 }
 
-TEST(StrokeFont, CoversPrintableAsciiAndTheLettersOfCodePage437) {
+TEST(StrokeFont, CoversPrintableAsciiAndTheUpperHalfOfCodePage437) {
   const Glyph question = glyphFor(static_cast<unsigned char>('?'));
   auto own = [&question](unsigned char byte) {
     return glyphFor(byte).points.data() != question.points.data();
@@ -232,8 +232,7 @@ TEST(StrokeFont, CoversPrintableAsciiAndTheLettersOfCodePage437) {
     if (byte != '?') {
       EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
     }
-  for (int byte = 0x80; byte <= 0xAF; ++byte) EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
-  for (int byte = 0xE0; byte <= 0xFE; ++byte) EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
+  for (int byte = 0x80; byte <= 0xFE; ++byte) EXPECT_TRUE(own(static_cast<unsigned char>(byte))) << byte;
   // An accented letter is its base letter and more.
   EXPECT_GT(glyphFor(static_cast<unsigned char>(0x82)).points.size(),
             glyphFor(static_cast<unsigned char>('e')).points.size());
