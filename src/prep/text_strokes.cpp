@@ -25,17 +25,15 @@ double positiveOr(double value, double fallback) {
 // Font units to the run: slant, stretch, offset from the anchor, mirroring, then the turn and
 // the move to the anchor.
 Affine fontToRun(double sx, double sy, double obliqueDegrees, Vec2 offset, bool backwards,
-                 bool upsideDown, double rotationDegrees_, Vec2 anchor) {
+                 bool upsideDown, double turnDegrees, Vec2 anchor) {
   double slant = 0;
   if (std::isfinite(obliqueDegrees) && std::abs(obliqueDegrees) < kSteepestOblique)
     slant = std::tan(obliqueDegrees * kDegrees);
   const Affine local{sx, 0, slant * sy, sy, offset.x, offset.y};
   const Affine mirror = scaling(backwards ? -1 : 1, upsideDown ? -1 : 1);
-  const double turn = std::isfinite(rotationDegrees_) ? rotationDegrees_ : 0;
+  const double turn = std::isfinite(turnDegrees) ? turnDegrees : 0;
   return translation(anchor.x, anchor.y).after(rotationDegrees(turn).after(mirror.after(local)));
 }
-
-std::string shownBytes(const std::u32string& text) { return toCp437(text); }
 
 // One line of an MTEXT: pieces of one size each.
 struct MLinePiece {
@@ -112,12 +110,12 @@ std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, d
 }  // namespace
 
 double textWidth(const TextRun& run) {
-  return rowAdvance(shownBytes(run.text)) * positiveOr(run.height, 1) / kFontCapHeight *
+  return rowAdvance(toCp437(run.text)) * positiveOr(run.height, 1) / kFontCapHeight *
          positiveOr(run.widthFactor, 1);
 }
 
 Strokes textStrokes(const TextRun& run) {
-  const std::string bytes = shownBytes(run.text);
+  const std::string bytes = toCp437(run.text);
   const double natural = rowAdvance(bytes);
   if (natural <= 0) return {};
   const double height = positiveOr(run.height, 1);
