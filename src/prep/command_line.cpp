@@ -19,6 +19,9 @@ const char* const kUsageText =
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
+    "      --text=MODE      texts as 'strokes' of a stroke font at their size (the\n"
+    "                       default with --fit), as 'converter' TEXT statements at their\n"
+    "                       insertion point (the default without --fit), or 'none'\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -58,6 +61,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     else if (a == "-q" || a == "--quiet") line.quiet = true;
     else if (a == "--fit") line.prep.fit = true;
     else if (a == "--no-explode") line.prep.explode = false;
+    else if (a.starts_with("--text=")) {
+      const std::string mode = a.substr(7);
+      if (mode == "strokes") line.prep.text = TextMode::Strokes;
+      else if (mode == "converter") line.prep.text = TextMode::Converter;
+      else if (mode == "none") line.prep.text = TextMode::None;
+      else {
+        line.error = "the text mode must be strokes, converter or none: '" + mode + "'";
+        return line;
+      }
+    }
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {

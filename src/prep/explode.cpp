@@ -17,6 +17,7 @@
 #include "prep/nurbs.h"
 #include "prep/pen.h"
 #include "prep/text_codes.h"
+#include "prep/text_runs.h"
 #include "prep/text_strokes.h"
 
 namespace quilmar::prep {
@@ -29,6 +30,7 @@ constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text heigh
 constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
 constexpr double kLargestCoordinate = 1e15;
 constexpr const char* kTooLarge = "coordinates too large";
+constexpr double kStrokeTolerancePixels = 0.5;
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -42,8 +44,6 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
-constexpr int kTextBackwards = 2;    // code 71
-constexpr int kTextUpsideDown = 4;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -165,6 +165,9 @@ class Exploder {
     ++current_->skipped[nested_ ? e.kind + " in a block: " + reason : reason];
   }
 
+  // What a drawing step leaves out, counted under the entity being drawn.
+  void skipHere(const std::string& reason) { ++current_->skipped[reason]; }
+
   Point2 worldPoint(Vec2 p) { return computedPoint(p.x, p.y); }
 
   void emitLine(Vec2 a, Vec2 b) {
@@ -284,36 +287,58 @@ class Exploder {
     return cutText(toCp437(expandPercentCodes(decodeText(raw, drawing_.encoding))), kLongestText);
   }
 
+  // --- texts at their size ---
+
+  // Screen pixels per drawing unit; 0 while the screen is not known (nothing is too small).
+  double pixelsPerUnit() const { return options_.screen.known ? options_.screen.pixelsPerUnit() : 0; }
+
+  // Whether a text of this height through `map` shows on the screen; one that does not is
+  // counted.
+  bool showsOnScreen(double height, const Affine& map) {
+    const double rows = std::abs(height) * std::sqrt(std::abs(map.determinant())) *
+                        pixelsPerUnit() * kConverterRowScale;
+    if (pixelsPerUnit() > 0 && !(rows >= kSmallestTextRows)) {
+      skipHere("too small to show");
+      return false;
+    }
+    return true;
+  }
+
+  // Half a screen pixel once the screen is known: a letter's curves need no finer steps.
+  double strokeTolerance() const {
+    return pixelsPerUnit() > 0 ? kStrokeTolerancePixels / pixelsPerUnit() : tolerance_;
+  }
+
+  void emitStrokes(const Strokes& strokes, const Affine& map) {
+    bool any = false;
+    for (const std::vector<Vec2>& stroke : strokes) {
+      std::vector<Vec2> world;
+      world.reserve(stroke.size());
+      for (Vec2 p : stroke) world.push_back(map.apply(p));
+      for (const std::vector<Vec2>& kept : simplifiedStrokes({world}, strokeTolerance())) {
+        emitPolyline(kept);
+        any = any || kept.size() >= 2;
+      }
+    }
+    if (!any) skipHere("empty text");
+  }
+
   void text(const Entity& e, const Context& ctx) {
-    if (options_.text != TextMode::Converter) return penThrough(objectMap(e, ctx)).text(textRunOf(e));
+    if (options_.text != TextMode::Converter)
+      return penThrough(objectMap(e, ctx)).text(textRunOf(e, drawing_.encoding));
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
     emit(TextShape{at, std::move(bytes)});
   }
 
-  TextRun textRunOf(const Entity& e) const {
-    TextRun run;
-    run.text = expandPercentCodes(decodeText(e.text(1), drawing_.encoding));
-    run.insertion = {e.number(10), e.number(20)};
-    run.hasAlignment = e.has(11) || e.has(21);
-    run.alignment = {e.number(11), e.number(21)};
-    run.height = e.number(40, 1);
-    run.widthFactor = e.number(41, 1);
-    run.rotationDegrees = e.number(50);
-    run.obliqueDegrees = e.number(51);
-    const int mirroring = e.integer(71);
-    run.backwards = (mirroring & kTextBackwards) != 0;
-    run.upsideDown = (mirroring & kTextUpsideDown) != 0;
-    run.horizontal = e.integer(72);
-    run.vertical = e.integer(e.kind == "ATTRIB" ? 74 : 73);  // 73 is an ATTRIB's field length
-    return run;
-  }
-
   // A text from a drawing step, in the coordinates `map` takes to the world.
   void textRun(const TextRun& run, const Affine& map) {
     if (options_.text == TextMode::None) return textLeftOut();
-    if (options_.text == TextMode::Strokes) return strokes(textStrokes(run), map);
+    if (options_.text == TextMode::Strokes) {
+      if (showsOnScreen(run.height, map)) emitStrokes(textStrokes(run), map);
+      return;
+    }
     std::string bytes = cutText(toCp437(run.text), kLongestText);
     if (bytes.find_first_not_of(' ') == std::string::npos) {
       ++current_->skipped["empty text"];
@@ -322,13 +347,7 @@ class Exploder {
     emit(TextShape{worldPoint(map.apply(run.insertion)), std::move(bytes)});
   }
 
-  void textLeftOut() { ++current_->skipped["text, left out by the text option"]; }
-
-  void strokes(const std::vector<std::vector<Vec2>>& lines, const Affine& map) {
-    for (const std::vector<Vec2>& stroke : lines)
-      for (std::size_t i = 0; i + 1 < stroke.size(); ++i)
-        emitLine(map.apply(stroke[i]), map.apply(stroke[i + 1]));
-  }
+  void textLeftOut() { skipHere("text left out (--text=none)"); }
 
   void attribute(const Entity& e, const Context& ctx) {
     if ((e.integer(70) & kAttributeInvisible) != 0) return skip(e, "invisible attribute");
@@ -615,6 +634,8 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter)
+      return penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
     std::string raw;
     for (const GroupPair& pair : e.pairs)
       if (pair.code == 3) raw += pair.value;
@@ -640,7 +661,10 @@ class Exploder {
   // estimated character width.
   void mtextRun(const MTextRun& run, const Affine& map) {
     if (options_.text == TextMode::None) return textLeftOut();
-    if (options_.text == TextMode::Strokes) return strokes(mtextStrokes(run), map);
+    if (options_.text == TextMode::Strokes) {
+      if (showsOnScreen(run.height, map)) emitStrokes(mtextStrokes(run), map);
+      return;
+    }
     const std::vector<std::u32string> lines = mtextLines(run.contents);
     const double height = run.height;
     const double pitch = height * kMtextLineSpacing * run.lineSpacing;

@@ -11,6 +11,7 @@
 #include "prep/report.h"
 #include "prep/screen_map.h"
 #include "prep/shapes.h"
+#include "prep/text_mode.h"
 
 namespace quilmar::prep {
 
@@ -19,10 +20,6 @@ namespace quilmar::prep {
 // is at most some 330 bytes, so the bytes written are bounded too).
 inline constexpr std::size_t kMostShapes = 1'000'000;
 inline constexpr int kDeepestNesting = 32;
-
-// What becomes of texts: the converter's TEXT at the insertion point, the strokes of the
-// text's letters as lines, or nothing (counted).
-enum class TextMode { Converter, Strokes, None };
 
 struct ExplodeOptions {
   bool explode = true;     // false: the six kinds as the converter reads them, nothing else

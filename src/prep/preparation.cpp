@@ -148,7 +148,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   how.explode = options.explode;
   how.tolerance = options.tolerance > 0 ? options.tolerance : held.tolerance;
   how.mostShapes = options.mostShapes;
-  how.text = options.text;
+  how.text = options.text.value_or(options.fit ? TextMode::Strokes : TextMode::Converter);
   std::optional<ScreenFit> fit;
   if (options.fit) {
     how.screen.known = false;

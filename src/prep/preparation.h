@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "prep/explode.h"
 #include "prep/output_file.h"
 #include "prep/report.h"
+#include "prep/text_mode.h"
 
 namespace quilmar::prep {
 
@@ -17,7 +19,7 @@ struct PrepOptions {
   bool fit = false;
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = kMostShapes;  // more stops with TooManyShapes
-  TextMode text = TextMode::Converter;
+  std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
 };
 
 struct Prepared {

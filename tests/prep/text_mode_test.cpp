@@ -32,8 +32,8 @@ TEST(TextMode, NoneLeavesEveryTextOutAndCountsIt) {
   options.text = TextMode::None;
   Report report;
   EXPECT_TRUE(explode(kept.back(), options, report).empty());
-  EXPECT_EQ(report.kinds["TEXT"].skipped["text, left out by the text option"], 1u);
-  EXPECT_EQ(report.kinds["MTEXT"].skipped["text, left out by the text option"], 1u);
+  EXPECT_EQ(report.kinds["TEXT"].skipped["text left out (--text=none)"], 1u);
+  EXPECT_EQ(report.kinds["MTEXT"].skipped["text left out (--text=none)"], 1u);
 }
 
 }  // namespace
