@@ -18,6 +18,8 @@ const char* const kUsageText =
     "                       (x 0 to 639, y 0 to 236)\n"
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
+    "      --statements=N   with --fit, at most N line statements' worth (default 16000,\n"
+    "                       about what Free Pascal compiles); the shortest are left out\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
@@ -31,6 +33,12 @@ bool parseTolerance(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc{} && ptr == end && std::isfinite(value) && value > 0;
+}
+
+bool parseStatementBudget(const std::string& text, std::size_t& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc{} && ptr == end && value > 0;
 }
 
 }  // namespace
@@ -65,6 +73,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       if (!parseTolerance(value, line.prep.tolerance)) {
         line.error = "the tolerance must be a positive number: '" + value + "'";
+        return line;
+      }
+    } else if (a.starts_with("--statements=")) {
+      const std::string value = a.substr(13);
+      if (!parseStatementBudget(value, line.prep.statementBudget)) {
+        line.error = "the statements must be a positive whole number: '" + value + "'";
         return line;
       }
     } else {

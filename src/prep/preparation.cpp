@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "prep/dos_writer.h"
 #include "prep/drawing.h"
@@ -9,6 +10,7 @@
 #include "prep/explode.h"
 #include "prep/extents.h"
 #include "prep/converter_screen.h"
+#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 namespace {
@@ -54,6 +56,10 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   if (options.fit) fitToScreen(shapes);
   if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
   if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
+  if (options.fit) keepWithinBudget(shapes, options.statementBudget, prepared.report);
+  prepared.fit = options.fit;
+  prepared.statements = programStatements(shapes);
+  prepared.compilerArguments = compilerArguments(shapes);
   for (const Shape& shape : shapes) ++prepared.report.written[kindName(shape)];
   prepared.report.totalWritten = shapes.size();
   if (const Extents box = extentsOf(shapes); !box.empty)
@@ -77,18 +83,23 @@ std::string reportText(const Prepared& prepared) {
   if (prepared.report.repeatedOnScreen > 0)
     text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
             " that would draw on the screen exactly what an earlier one draws\n";
-  const auto solids = prepared.report.written.find("SOLID");
-  const std::size_t statements =
-      prepared.report.totalWritten +
-      (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
+  if (const BudgetReport& cut = prepared.report.budget; !cut.leftOut.empty()) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", 100 * cut.share);
+    text += "  left out: " + counted(cut.leftOut) + ", the shortest on the screen (" + share +
+            " % of the picture's line work), to stay within " + std::to_string(cut.budget) +
+            " statements (--statements)\n";
+  }
   if (prepared.largestMagnitude >= kExponentFormFrom)
     text += "  note: coordinates of 10 million or more: quilmar writes them in exponent form, "
             "which Free Pascal does not compile; try --fit\n";
-  if (statements > kMostCompilableStatements)
-    text += "  note: " + std::to_string(statements) +
-            " drawing statements; Free Pascal compiles programs of up to about " +
-            std::to_string(kMostCompilableStatements) +
-            " drawing statements; try --fit or a larger --tolerance\n";
+  const std::size_t lines = (prepared.compilerArguments + kLineArguments - 1) / kLineArguments;
+  if (lines > kMostCompilableLines)
+    text += "  note: " + std::to_string(prepared.statements) + " drawing statements, as much as " +
+            std::to_string(lines) + " line statements; Free Pascal compiles programs of up to about " +
+            std::to_string(kMostCompilableLines) + ": the program is " +
+            std::to_string(lines - kMostCompilableLines) + " line statements too big" +
+            (prepared.fit ? "\n" : "; --fit keeps it within\n");
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "prep/report.h"
+#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 
@@ -14,6 +15,7 @@ struct PrepOptions {
   bool fit = false;
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
+  std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
 };
 
 struct Prepared {
@@ -22,6 +24,9 @@ struct Prepared {
   std::string codePage;  // the input's $DWGCODEPAGE
   bool binary = false;
   double largestMagnitude = 0;  // of the written extents
+  bool fit = false;
+  std::size_t statements = 0;         // drawing statements of the generated program
+  std::size_t compilerArguments = 0;  // their argument values, what Free Pascal runs out of
   Report report;
 };
 

@@ -83,7 +83,7 @@ else
 fi
 
 index=0 programs=0 compared=0
-most_compilable=15000
+most_compilable=16375  # line statements; other kinds weigh by their arguments
 for drawing in "${drawings[@]}"; do
   index=$((index + 1))
   name=$(printf 'P%02d' "$index")
@@ -103,13 +103,14 @@ for drawing in "${drawings[@]}"; do
       continue
     fi
     count=$(statements "$dir/$name.PAS" | wc -l)
-    if [[ $mode == plain ]] && ((count > most_compilable)); then
+    if grep -q "Free Pascal compiles programs of up to about" "$dir/prep.txt"; then
       # Free Pascal's limit, not the converter's: the report says so, and --fit stays below it.
-      grep -q "Free Pascal compiles programs of up to about" "$dir/prep.txt" ||
-        fail "$label: $count statements, and the report does not say that Free Pascal cannot compile them"
+      [[ $mode == plain ]] || fail "$label: --fit made a program too big for Free Pascal"
       echo "--   $label: $count statements without --fit: too many for Free Pascal, as the report says"
       continue
     fi
+    ((count <= most_compilable)) ||
+      fail "$label ($mode): $count statements, and the report does not say that Free Pascal cannot compile them"
     if why=$(check_program "$dir" "$name"); then
       programs=$((programs + 1))
     else
@@ -140,6 +141,19 @@ for drawing in "${drawings[@]}"; do
     fail "$label: --no-explode gives other statements than the drawing itself"
   fi
 done
+# More lines than Free Pascal compiles: --fit leaves out the shortest, and the program compiles.
+dir=$work/budget
+mkdir -p "$dir"
+awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
+  for (i = 0; i < 20000; i++) printf "0\nLINE\n8\n0\n10\n%d\n20\n%d\n11\n%d\n21\n%d\n", i % 997, i % 89, (i * 7) % 991, (i * 13) % 1009
+  print "0\nENDSEC\n0\nEOF" }' >"$dir/lines.dxf"
+if (cd "$dir" && "$prep" --fit lines.dxf BUDGET.DXF 2>prep.txt) && convert "$dir" BUDGET; then
+  grep -q "the shortest on the screen" "$dir/prep.txt" || fail "20000 lines with --fit: the report does not say what was left out"
+  why=$(check_program "$dir" BUDGET) || fail "20000 lines with --fit: $why"
+else
+  fail "20000 lines with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"
+fi
+
 ((compared > 0)) || fail "no drawing was compared with --no-explode"
 if [[ -z $corpus || ! -d $corpus ]] && ((failures == 0)); then
   echo "$programs programs compiled and checked; $compared drawings give the same statements with --no-explode"
