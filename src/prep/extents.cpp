@@ -91,11 +91,12 @@ double fitScale(const Extents& box) {
   return 1;
 }
 
-void fitToScreen(std::vector<Shape>& shapes) {
+ScreenMap fitToScreen(std::vector<Shape>& shapes) {
   const Extents box = extentsOf(shapes);
-  if (box.empty) return;
+  if (box.empty) return {};
   const Move move{fitScale(box), box.minX, box.minY};
   for (Shape& shape : shapes) std::visit(move, shape);
+  return {move.scale, move.dx, move.dy};
 }
 
 }  // namespace quilmar::prep

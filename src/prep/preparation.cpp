@@ -53,7 +53,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
       shapes = explode(drawing, how, prepared.report);
     }
   }
-  if (options.fit) fitToScreen(shapes);
+  if (options.fit) prepared.screen = fitToScreen(shapes);
   if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
   if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
   if (options.fit) keepWithinBudget(shapes, options.statementBudget, prepared.report);
@@ -83,6 +83,17 @@ std::string reportText(const Prepared& prepared) {
   if (prepared.report.repeatedOnScreen > 0)
     text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
             " that would draw on the screen exactly what an earlier one draws\n";
+  if (prepared.fit) {
+    // Exact values, so that the screen's pixels can be found from the drawing's own values.
+    const auto moved = [&](const char* axis, double low) {
+      char term[96];
+      std::snprintf(term, sizeof term, "%s' = (%s %c %.17g) * %.17g", axis, axis,
+                    low < 0 ? '+' : '-', std::abs(low), prepared.screen.scale);
+      return std::string(term);
+    };
+    text += "  fit: " + moved("x", prepared.screen.lowX) + ", " + moved("y", prepared.screen.lowY) +
+            "\n";
+  }
   if (const BudgetReport& cut = prepared.report.budget; !cut.leftOut.empty()) {
     char share[32];
     std::snprintf(share, sizeof share, "%.1f", 100 * cut.share);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "prep/report.h"
+#include "prep/screen_map.h"
 #include "prep/statement_budget.h"
 
 namespace quilmar::prep {
@@ -13,6 +14,7 @@ namespace quilmar::prep {
 struct PrepOptions {
   bool explode = true;
   bool fit = false;
+  ScreenMap screen;  // --fit: the move from the world onto the screen
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
   std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
@@ -25,6 +27,7 @@ struct Prepared {
   bool binary = false;
   double largestMagnitude = 0;  // of the written extents
   bool fit = false;
+  ScreenMap screen;  // --fit: the move from the world onto the screen
   std::size_t statements = 0;         // drawing statements of the generated program
   std::size_t compilerArguments = 0;  // their argument values, what Free Pascal runs out of
   Report report;
