@@ -20,6 +20,8 @@ const char* const kUsageText =
     "                       (default: 1/10000 of the drawing's size)\n"
     "      --statements=N   with --fit, at most N line statements' worth (default 16000,\n"
     "                       about what Free Pascal compiles); the shortest are left out\n"
+    "      --no-simplify    with --fit, keep the LINEs that the screen would show the same\n"
+    "                       without (joined ones, ones under others)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
@@ -60,6 +62,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     else if (a == "-q" || a == "--quiet") line.quiet = true;
     else if (a == "--fit") line.prep.fit = true;
     else if (a == "--no-explode") line.prep.explode = false;
+    else if (a == "--no-simplify") line.prep.simplify = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {

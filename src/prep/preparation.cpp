@@ -10,6 +10,7 @@
 #include "prep/explode.h"
 #include "prep/extents.h"
 #include "prep/converter_screen.h"
+#include "prep/screen_simplify.h"
 #include "prep/statement_budget.h"
 
 namespace quilmar::prep {
@@ -56,6 +57,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   if (options.fit) prepared.screen = fitToScreen(shapes);
   if (options.explode) outlineUnsafeSolids(shapes, prepared.report);
   if (options.fit && options.explode) dropRepeatedStatements(shapes, prepared.report);
+  if (options.fit && options.explode && options.simplify) simplifyOnScreen(shapes, prepared.report);
   if (options.fit) keepWithinBudget(shapes, options.statementBudget, prepared.report);
   prepared.fit = options.fit;
   prepared.statements = programStatements(shapes);
@@ -94,10 +96,14 @@ std::string reportText(const Prepared& prepared) {
     text += "  fit: " + moved("x", prepared.screen.lowX) + ", " + moved("y", prepared.screen.lowY) +
             "\n";
   }
+  if (const ScreenReport& screen = prepared.report.screen; screen.merged + screen.hidden > 0)
+    text += "  on the screen: " + std::to_string(screen.merged) +
+            " LINEs joined to the one before on one line of pixels, " +
+            std::to_string(screen.hidden) + " left out whose every pixel others draw\n";
   if (const BudgetReport& cut = prepared.report.budget; !cut.leftOut.empty()) {
     char share[32];
     std::snprintf(share, sizeof share, "%.1f", 100 * cut.share);
-    text += "  left out: " + counted(cut.leftOut) + ", the shortest on the screen (" + share +
+    text += "  left out: " + counted(cut.leftOut) + ", the least visible on the screen (" + share +
             " % of the picture's line work), to stay within " + std::to_string(cut.budget) +
             " statements (--statements)\n";
   }

@@ -18,6 +18,7 @@ struct PrepOptions {
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
   std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
+  bool simplify = true;  // --fit: fewer statements where the screen shows the same
 };
 
 struct Prepared {

@@ -141,17 +141,19 @@ for drawing in "${drawings[@]}"; do
     fail "$label: --no-explode gives other statements than the drawing itself"
   fi
 done
-# More lines than Free Pascal compiles: --fit leaves out the shortest, and the program compiles.
+# More than Free Pascal compiles, each on a pixel of its own (the screen box's corners and 25,200
+# POINTs apart): --fit leaves out the least visible, and the program compiles.
 dir=$work/budget
 mkdir -p "$dir"
 awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
-  for (i = 0; i < 20000; i++) printf "0\nLINE\n8\n0\n10\n%d\n20\n%d\n11\n%d\n21\n%d\n", i % 997, i % 89, (i * 7) % 991, (i * 13) % 1009
-  print "0\nENDSEC\n0\nEOF" }' >"$dir/lines.dxf"
-if (cd "$dir" && "$prep" --fit lines.dxf BUDGET.DXF 2>prep.txt) && convert "$dir" BUDGET; then
-  grep -q "the shortest on the screen" "$dir/prep.txt" || fail "20000 lines with --fit: the report does not say what was left out"
-  why=$(check_program "$dir" BUDGET) || fail "20000 lines with --fit: $why"
+  printf "0\nPOINT\n8\n0\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n639\n20\n236\n"
+  for (i = 0; i < 25200; i++) printf "0\nPOINT\n8\n0\n10\n%.1f\n20\n%.1f\n", 2 * (i % 300) + 0.5, 2.5 * int(i / 300) + 0.5
+  print "0\nENDSEC\n0\nEOF" }' >"$dir/points.dxf"
+if (cd "$dir" && "$prep" --fit points.dxf BUDGET.DXF 2>prep.txt) && convert "$dir" BUDGET; then
+  grep -q "the least visible on the screen" "$dir/prep.txt" || fail "25,202 points with --fit: the report does not say what was left out"
+  why=$(check_program "$dir" BUDGET) || fail "25,202 points with --fit: $why"
 else
-  fail "20000 lines with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"
+  fail "25,202 points with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"
 fi
 
 ((compared > 0)) || fail "no drawing was compared with --no-explode"

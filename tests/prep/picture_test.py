@@ -15,7 +15,9 @@ Per drawing, with a pixel's distance the larger of its row and column distances:
   inside     preview pixels not explained by line work that lie within 1 pixel of a text box
              (text drawn where the drawing has its text, not over the drawing)
   covered    reference text pixels within 1 pixel of a preview pixel
-FLOORS holds each drawing's floor for the four; a figure below it fails. The table of figures
+FLOORS holds each drawing's floor for the four; a figure below it fails. Each drawing is also
+prepared with --no-simplify: where the statement budget was not reached, its picture must be the
+simplified one's, pixel for pixel. The table of figures
 is printed either way; --keep DIR writes each drawing's reference, preview and their overlay.
 
     picture_test.py --prep QUILMAR_PREP --quilmar QUILMAR --preview PREVIEW
@@ -213,6 +215,18 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, timeout=600, **kwargs)
 
 
+def preview(tools, work, name):
+    """Converts NAME.DXF and takes the picture of NAME.PAS; returns what failed, if anything."""
+    run([tools.quilmar], cwd=work, input=name.encode() + b"\r")
+    # A program on a loaded virtual display now and then ends before its window comes (an
+    # exception inside the graphics library): the picture is taken again.
+    for _ in range(PREVIEW_TRIES):
+        previewed = run([tools.preview, name + ".PAS", name + ".PNG"], cwd=work)
+        if previewed.returncode == 0:
+            return None
+    return "no preview: " + previewed.stderr.decode("latin-1")[:300]
+
+
 def picture_of(path, tools, keep):
     """Prepares, converts, previews and renders one drawing; returns its figures or a failure."""
     label = os.path.basename(path)
@@ -224,16 +238,23 @@ def picture_of(path, tools, keep):
         move = fit_move(report)
         if move is None:
             return label, None, "the report names no fit"
-        run([tools.quilmar], cwd=work, input=b"P\r")
-        # A program on a loaded virtual display now and then ends before its window comes
-        # (an exception inside the graphics library): the picture is taken again.
-        for _ in range(PREVIEW_TRIES):
-            previewed = run([tools.preview, "P.PAS", "P.PNG"], cwd=work)
-            if previewed.returncode == 0:
-                break
-        if previewed.returncode != 0:
-            return label, None, "no preview: " + previewed.stderr.decode("latin-1")[:300]
+        failure = preview(tools, work, "P")
+        if failure:
+            return label, None, failure
         drawn = preview_mask(os.path.join(work, "P.PNG"))
+        # The simplification at the screen's pixels changes no pixel, unless the budget had to
+        # leave something out.
+        if "to stay within" not in report:
+            run([tools.prep, "--fit", "--no-simplify", path, "FULL.DXF"], cwd=work)
+            failure = preview(tools, work, "FULL")
+            if failure:
+                return label, None, failure
+            full = np.asarray(Image.open(os.path.join(work, "FULL.PNG")).convert("RGB"))
+            simplified = np.asarray(Image.open(os.path.join(work, "P.PNG")).convert("RGB"))
+            differing = int((full != simplified).any(axis=2).sum())
+            if differing:
+                return label, None, ("the simplified picture differs from the full one in %d "
+                                     "pixels" % differing)
     try:
         lines, text_ids, failed = reference_raster(path, move)
     except Exception as failure:  # ezdxf cannot read or draw it

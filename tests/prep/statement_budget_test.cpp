@@ -116,12 +116,13 @@ TEST(StatementBudget, TheReportOfAProgramTooBigToCompile) {
                        "statements too big; --fit keeps it within\n"),
             std::string::npos)
       << plain;
-  const std::string fitted = preparedReport(big, {"--fit"});
+  // Without the screen's simplification, which would leave out most of these lines.
+  const std::string fitted = preparedReport(big, {"--fit", "--no-simplify"});
   EXPECT_EQ(fitted.find("too big"), std::string::npos) << fitted;
   EXPECT_EQ(fitted.find("try --fit"), std::string::npos) << fitted;
   EXPECT_NE(fitted.find("to stay within 16000 statements (--statements)"), std::string::npos)
       << fitted;
-  const std::string raised = preparedReport(big, {"--fit", "--statements=20000"});
+  const std::string raised = preparedReport(big, {"--fit", "--no-simplify", "--statements=20000"});
   EXPECT_NE(raised.find("too big\n"), std::string::npos) << raised;  // no --fit advice
   EXPECT_EQ(raised.find("--fit keeps"), std::string::npos) << raised;
 }
