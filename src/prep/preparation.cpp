@@ -112,8 +112,9 @@ std::string reportText(const Prepared& prepared) {
             "which Free Pascal does not compile; try --fit\n";
   const std::size_t lines = (prepared.compilerArguments + kLineArguments - 1) / kLineArguments;
   if (lines > kMostCompilableLines)
-    text += "  note: " + std::to_string(prepared.statements) + " drawing statements, as much as " +
-            std::to_string(lines) + " line statements; Free Pascal compiles programs of up to about " +
+    text += "  note: " + std::to_string(prepared.statements) +
+            " drawing statements, as much as " + std::to_string(lines) +
+            " line statements; Free Pascal compiles programs of up to about " +
             std::to_string(kMostCompilableLines) + ": the program is " +
             std::to_string(lines - kMostCompilableLines) + " line statements too big" +
             (prepared.fit ? "\n" : "; --fit keeps it within\n");

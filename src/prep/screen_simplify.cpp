@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <cstdlib>
 
 #include "prep/converter_screen.h"
 
@@ -24,7 +24,10 @@ std::size_t indexOf(int x, int y) {
 class PixelSet {
  public:
   PixelSet() : marks_(kScreenColumns * kScreenRows, 0) {}
-  void clear() { ++generation_; count_ = 0; }
+  void clear() {
+    ++generation_;
+    count_ = 0;
+  }
   void add(int x, int y) {
     std::uint32_t& mark = marks_[indexOf(x, y)];
     if (mark != generation_) {
@@ -42,7 +45,8 @@ class PixelSet {
 };
 
 std::size_t pixelCount(const PixelLine& line) {
-  return static_cast<std::size_t>(std::max(std::abs(line.x1 - line.x0), std::abs(line.y1 - line.y0))) + 1;
+  const int longer = std::max(std::abs(line.x1 - line.x0), std::abs(line.y1 - line.y0));
+  return static_cast<std::size_t>(longer) + 1;
 }
 
 // Whether the merged line sets exactly the pixels of a and b together.

@@ -51,7 +51,9 @@ struct LengthOf {
 
 }  // namespace
 
-std::size_t compilerArguments(const Shape& shape) { return std::visit(ArgumentsOf{}, shape); }
+std::size_t compilerArguments(const Shape& shape) {
+  return std::visit(ArgumentsOf{}, shape);
+}
 
 std::size_t compilerArguments(const std::vector<Shape>& shapes) {
   std::size_t total = 0;
@@ -65,7 +67,9 @@ std::size_t programStatements(const std::vector<Shape>& shapes) {
   return total;
 }
 
-double visibleLength(const Shape& shape) { return std::visit(LengthOf{}, shape); }
+double visibleLength(const Shape& shape) {
+  return std::visit(LengthOf{}, shape);
+}
 
 void keepWithinBudget(std::vector<Shape>& shapes, std::size_t budget, Report& report) {
   const std::size_t mostArguments = budget * kLineArguments;
@@ -73,7 +77,8 @@ void keepWithinBudget(std::vector<Shape>& shapes, std::size_t budget, Report& re
   if (arguments <= mostArguments) return;
   std::vector<double> lengths(shapes.size());
   double totalLength = 0;
-  for (std::size_t i = 0; i < shapes.size(); ++i) totalLength += lengths[i] = visibleLength(shapes[i]);
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    totalLength += lengths[i] = visibleLength(shapes[i]);
   std::vector<std::size_t> order(shapes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -147,10 +147,12 @@ dir=$work/budget
 mkdir -p "$dir"
 awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
   printf "0\nPOINT\n8\n0\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n639\n20\n236\n"
-  for (i = 0; i < 25200; i++) printf "0\nPOINT\n8\n0\n10\n%.1f\n20\n%.1f\n", 2 * (i % 300) + 0.5, 2.5 * int(i / 300) + 0.5
+  for (i = 0; i < 25200; i++)
+    printf "0\nPOINT\n8\n0\n10\n%.1f\n20\n%.1f\n", 2 * (i % 300) + 0.5, 2.5 * int(i / 300) + 0.5
   print "0\nENDSEC\n0\nEOF" }' >"$dir/points.dxf"
 if (cd "$dir" && "$prep" --fit points.dxf BUDGET.DXF 2>prep.txt) && convert "$dir" BUDGET; then
-  grep -q "the least visible on the screen" "$dir/prep.txt" || fail "25,202 points with --fit: the report does not say what was left out"
+  grep -q "the least visible on the screen" "$dir/prep.txt" ||
+    fail "25,202 points with --fit: the report does not say what was left out"
   why=$(check_program "$dir" BUDGET) || fail "25,202 points with --fit: $why"
 else
   fail "25,202 points with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"

@@ -1,5 +1,7 @@
 // The screen's simplification: the pixels of a line, lines joined, statements under others left
 // out, and the screen the same pixel for pixel at every fill.
+#include "prep/screen_simplify.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "prep/converter_screen.h"
-#include "prep/screen_simplify.h"
 
 namespace quilmar::prep {
 namespace {
@@ -20,8 +21,12 @@ using Pixels = std::vector<std::pair<int, int>>;
 Point2 atPixel(int column, int row) {
   return computedPoint(column + 0.5, (kScreenBottom - row + 0.5) / 0.843);
 }
-LineShape line(int x0, int y0, int x1, int y1) { return {atPixel(x0, y0), atPixel(x1, y1)}; }
-SolidShape solid() { return {atPixel(300, 150), atPixel(400, 150), atPixel(350, 50)}; }
+LineShape line(int x0, int y0, int x1, int y1) {
+  return {atPixel(x0, y0), atPixel(x1, y1)};
+}
+SolidShape solid() {
+  return {atPixel(300, 150), atPixel(400, 150), atPixel(350, 50)};
+}
 
 Pixels pixelsOf(const PixelLine& l) {
   Pixels pixels;
@@ -70,15 +75,18 @@ TEST(ScreenSimplify, LinesThatContinueOnOneLineOfPixelsAreJoined) {
     std::vector<PixelLine> lines;  // what is left, in order
   };
   const Case cases[] = {
-      {"three pieces of a row", {line(0, 5, 4, 5), line(4, 5, 9, 5), line(9, 5, 20, 5)},
+      {"three pieces of a row",
+       {line(0, 5, 4, 5), line(4, 5, 9, 5), line(9, 5, 20, 5)},
        {{0, 5, 20, 5}}},
       {"a piece drawn the other way", {line(0, 5, 4, 5), line(9, 5, 4, 5)}, {{0, 5, 9, 5}}},
       {"pieces of a slope", {line(0, 0, 4, 2), line(4, 2, 8, 4)}, {{0, 0, 8, 4}}},
       {"a bend stays", {line(0, 0, 4, 0), line(4, 0, 4, 4)}, {{0, 0, 4, 0}, {4, 0, 4, 4}}},
       {"a slight bend whose pixels a single line would not set",
-       {line(0, 0, 10, 0), line(10, 0, 20, 1)}, {{0, 0, 10, 0}, {10, 0, 20, 1}}},
+       {line(0, 0, 10, 0), line(10, 0, 20, 1)},
+       {{0, 0, 10, 0}, {10, 0, 20, 1}}},
       {"ends that do not meet", {line(0, 5, 4, 5), line(5, 5, 9, 5)}, {{0, 5, 4, 5}, {5, 5, 9, 5}}},
-      {"a statement between", {line(0, 5, 4, 5), TextShape{atPixel(50, 50), "A"}, line(4, 5, 9, 5)},
+      {"a statement between",
+       {line(0, 5, 4, 5), TextShape{atPixel(50, 50), "A"}, line(4, 5, 9, 5)},
        {{0, 5, 4, 5}, {4, 5, 9, 5}}},
   };
   for (const Case& c : cases) {
@@ -97,18 +105,23 @@ TEST(ScreenSimplify, StatementsUnderOthersAreLeftOutUpToAFill) {
     std::size_t kept;
   };
   const Case cases[] = {
-      {"a short line on a long one", {line(0, 9, 100, 9), line(10, 50, 10, 52), line(20, 9, 30, 9)},
+      {"a short line on a long one",
+       {line(0, 9, 100, 9), line(10, 50, 10, 52), line(20, 9, 30, 9)},
        2},
-      {"the same pixels twice: one stays", {line(0, 9, 100, 9), line(10, 50, 12, 50),
-                                            line(100, 9, 0, 9)}, 2},
+      {"the same pixels twice: one stays",
+       {line(0, 9, 100, 9), line(10, 50, 12, 50), line(100, 9, 0, 9)},
+       2},
       {"a point on a line", {PointShape{atPixel(5, 9)}, line(0, 9, 100, 9)}, 1},
       {"a line under one drawn after a fill stays",
-       {line(20, 9, 30, 9), Shape{solid()}, line(0, 9, 100, 9)}, 3},
+       {line(20, 9, 30, 9), Shape{solid()}, line(0, 9, 100, 9)},
+       3},
       {"a line under one drawn before a fill goes",
-       {line(0, 9, 100, 9), Shape{solid()}, line(20, 9, 30, 9)}, 2},
+       {line(0, 9, 100, 9), Shape{solid()}, line(20, 9, 30, 9)},
+       2},
       {"covered by two together", {line(0, 9, 10, 9), line(11, 9, 20, 9), line(5, 9, 15, 9)}, 2},
-      {"a line off the screen stays", {line(0, 9, 100, 9),
-                                       LineShape{atPixel(5, 9), computedPoint(700, 9)}}, 2},
+      {"a line off the screen stays",
+       {line(0, 9, 100, 9), LineShape{atPixel(5, 9), computedPoint(700, 9)}},
+       2},
   };
   for (const Case& c : cases) {
     std::vector<Shape> shapes = c.shapes;

@@ -1,4 +1,6 @@
 // What a program costs Free Pascal, and the budget that leaves out the least visible first.
+#include "prep/statement_budget.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "prep/command_line.h"
 #include "prep/geometry.h"
 #include "prep/preparation.h"
-#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 namespace {
@@ -34,9 +35,9 @@ TEST(StatementBudget, AStatementWeighsItsArguments) {
 
 TEST(StatementBudget, VisibleLengthInScreenPixels) {
   const std::pair<Shape, double> cases[] = {
-      {line(0, 0, 10, 0), 11},                    // the pixels a line sets: its longer side
-      {line(3, 0, 3, 100), 85},                   // rows are 0.843 of a unit
-      {line(7, 7, 7, 7), 1},                      // one pixel
+      {line(0, 0, 10, 0), 11},                      // the pixels a line sets: its longer side
+      {line(3, 0, 3, 100), 85},                     // rows are 0.843 of a unit
+      {line(7, 7, 7, 7), 1},                        // one pixel
       {TextShape{computedPoint(0, 0), "ABC"}, 24},  // 8 pixels a byte
       {PointShape{computedPoint(1, 1)}, 1},
       {ArcShape{computedPoint(0, 0), computed(10), computed(350), computed(10)}, 10 * kPi / 9 + 1},
@@ -61,15 +62,23 @@ TEST(StatementBudget, TheShortestGoFirstAndTheRestKeepTheirOrder) {
     std::vector<std::size_t> kept;  // indices into shapes
   };
   const Case cases[] = {
-      {"the two shortest lines", {line(0, 0, 50, 0), line(0, 0, 2, 0), line(0, 9, 40, 9),
-                                  line(5, 5, 6, 5)}, 2, {0, 2}},
-      {"of equal lines the later first", {line(0, 0, 9, 0), line(0, 9, 9, 9), line(0, 20, 9, 20)},
-       1, {0}},
-      {"a short text before a long line", {TextShape{computedPoint(0, 0), "A"}, line(0, 0, 90, 0)},
-       1, {1}},
+      {"the two shortest lines",
+       {line(0, 0, 50, 0), line(0, 0, 2, 0), line(0, 9, 40, 9), line(5, 5, 6, 5)},
+       2,
+       {0, 2}},
+      {"of equal lines the later first",
+       {line(0, 0, 9, 0), line(0, 9, 9, 9), line(0, 20, 9, 20)},
+       1,
+       {0}},
+      {"a short text before a long line",
+       {TextShape{computedPoint(0, 0), "A"}, line(0, 0, 90, 0)},
+       1,
+       {1}},
       {"an arc weighs more than a line: both go for one short line's room",
        {line(0, 0, 300, 0), ArcShape{computedPoint(50, 50), computed(1), computed(0), computed(90)},
-        line(0, 30, 3, 30)}, 1, {0}},
+        line(0, 30, 3, 30)},
+       1,
+       {0}},
   };
   for (const Case& c : cases) {
     std::vector<Shape> shapes = c.shapes;
@@ -83,7 +92,8 @@ TEST(StatementBudget, TheShortestGoFirstAndTheRestKeepTheirOrder) {
 }
 
 TEST(StatementBudget, TheReportSaysWhatWasLeftOutAndHowMuchOfThePicture) {
-  std::vector<Shape> shapes{line(0, 0, 98, 0), line(0, 5, 1, 5), TextShape{computedPoint(0, 0), "A"}};
+  std::vector<Shape> shapes{line(0, 0, 98, 0), line(0, 5, 1, 5),
+                            TextShape{computedPoint(0, 0), "A"}};
   Report report;
   keepWithinBudget(shapes, 1, report);
   EXPECT_EQ(report.budget.budget, 1u);
@@ -129,7 +139,7 @@ TEST(StatementBudget, TheReportOfAProgramTooBigToCompile) {
 
 TEST(StatementBudget, TheOptionTakesAPositiveWholeNumber) {
   const std::pair<const char*, std::size_t> good[] = {{"--statements=1", 1},
-                                                     {"--statements=16000", 16000}};
+                                                      {"--statements=16000", 16000}};
   for (const auto& [option, budget] : good) {
     const CommandLine line = parseCommandLine({option, "in.dxf"});
     EXPECT_TRUE(line.error.empty()) << option;
