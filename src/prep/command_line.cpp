@@ -18,6 +18,10 @@ const char* const kUsageText =
     "                       (x 0 to 639, y 0 to 236)\n"
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
+    "      --statements=N   with --fit, at most N line statements' worth (default 16000,\n"
+    "                       about what Free Pascal compiles); the shortest are left out\n"
+    "      --no-simplify    with --fit, keep the LINEs that the screen would show the same\n"
+    "                       without (joined ones, ones under others)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
     "      --text=MODE      texts as 'strokes' of a stroke font at their size (the\n"
     "                       default with --fit), as 'converter' TEXT statements at their\n"
@@ -71,6 +75,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return line;
       }
     }
+    else if (a == "--no-simplify") line.prep.simplify = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {
@@ -90,6 +95,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       const std::string value = a.substr(16);
       if (!parseCount(value, line.prep.mostShapes)) {
         line.error = "the most entities must be a whole number above 0: '" + value + "'";
+        return line;
+      }
+    } else if (a.starts_with("--statements=")) {
+      const std::string value = a.substr(13);
+      if (!parseCount(value, line.prep.statementBudget)) {
+        line.error = "the statements must be a positive whole number: '" + value + "'";
         return line;
       }
     } else {

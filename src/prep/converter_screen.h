@@ -12,9 +12,6 @@
 
 namespace quilmar::prep {
 
-// Free Pascal cannot compile a main program of many more drawing statements than this.
-inline constexpr std::size_t kMostCompilableStatements = 15000;
-
 inline constexpr int kScreenBottom = 199;
 inline constexpr int kTextBaseline = 191;
 

@@ -103,11 +103,12 @@ double fitScale(const Extents& box) {
   return std::isfinite(scale) ? scale : 1;
 }
 
-void fitToScreen(std::vector<Shape>& shapes) {
+ScreenMap fitToScreen(std::vector<Shape>& shapes) {
   const Extents box = extentsOf(shapes);
-  if (box.empty) return;
+  if (box.empty) return {};
   const ScreenFit fit(box);
   for (Shape& shape : shapes) fit.apply(shape);
+  return {fitScale(box), box.minX, box.minY};
 }
 
 }  // namespace quilmar::prep

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "prep/screen_map.h"
 #include "prep/shapes.h"
 
 namespace quilmar::prep {
@@ -34,8 +35,8 @@ class GrowingExtents {
 double fitScale(const Extents& box);
 
 // Scales and moves every shape so that the extents fill the screen box (uniformly, the lower
-// left corner at 0,0). Every value becomes a computed one.
-void fitToScreen(std::vector<Shape>& shapes);
+// left corner at 0,0). Every value becomes a computed one. Returns the move made.
+ScreenMap fitToScreen(std::vector<Shape>& shapes);
 
 // One shape moved as fitToScreen moves it onto the screen for the extents `box` (not empty).
 class ScreenFit {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "prep/dos_writer.h"
@@ -10,7 +11,9 @@
 #include "prep/explode.h"
 #include "prep/extents.h"
 #include "prep/converter_screen.h"
+#include "prep/screen_simplify.h"
 #include "prep/shown_text.h"
+#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 namespace {
@@ -104,6 +107,8 @@ class BodyWriter {
   void write(const Shape& shape) {
     ++prepared_.report.written[kindName(shape)];
     ++prepared_.report.totalWritten;
+    prepared_.statements += programStatements(shape);
+    prepared_.compilerArguments += compilerArguments(shape);
     box_.add(shape);
     appendDosEntity(text_, shape);
     if (text_.size() >= kBodyBlock) flush();
@@ -165,15 +170,26 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   BodyWriter writer(body, prepared);
   RepeatedStatements repeats;
   const bool dropRepeats = options.fit && options.explode;
+  // With --fit the screen's statements are held (repeats dropped as they come, so what is held
+  // is bounded by the screen), joined and thinned where the screen shows the same, and kept
+  // within the budget; otherwise each is written as it is made.
+  std::vector<Shape> screenStatements;
   auto written = [&](Shape&& shape) {
     if (dropRepeats && repeats.repeated(shape, prepared.report)) return;
-    writer.write(shape);
+    if (fit) screenStatements.push_back(std::move(shape));
+    else writer.write(shape);
   };
   explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
     if (fit) fit->apply(shape);
     if (options.explode) outlineIfUnsafe(std::move(shape), prepared.report, written);
     else written(std::move(shape));
   });
+  if (fit) {
+    prepared.screen = how.screen;
+    if (options.explode && options.simplify) simplifyOnScreen(screenStatements, prepared.report);
+    keepWithinBudget(screenStatements, options.statementBudget, prepared.report);
+    for (const Shape& shape : screenStatements) writer.write(shape);
+  }
   writer.finish();
   if (const Extents& box = writer.box(); !box.empty)
     prepared.largestMagnitude = std::max({std::abs(box.minX), std::abs(box.minY),
@@ -209,19 +225,40 @@ std::string reportText(const Prepared& prepared) {
   if (prepared.report.repeatedOnScreen > 0)
     text += "  left out: " + std::to_string(prepared.report.repeatedOnScreen) +
             " that would draw on the screen exactly what an earlier one draws\n";
-  const auto solids = prepared.report.written.find("SOLID");
-  const std::size_t statements =
-      prepared.report.totalWritten +
-      (solids == prepared.report.written.end() ? 0 : 3 * solids->second);  // 3 lines and a fill
+  if (prepared.fitted) {
+    // Exact values, so that the screen's pixels can be found from the drawing's own values.
+    const auto moved = [&](const char* axis, double low) {
+      char term[96];
+      std::snprintf(term, sizeof term, "%s' = (%s %c %.17g) * %.17g", axis, axis,
+                    low < 0 ? '+' : '-', std::abs(low), prepared.screen.scale);
+      return std::string(term);
+    };
+    text += "  fit: " + moved("x", prepared.screen.lowX) + ", " + moved("y", prepared.screen.lowY) +
+            "\n";
+  }
+  if (const ScreenReport& screen = prepared.report.screen; screen.merged + screen.hidden > 0)
+    text += "  on the screen: " + std::to_string(screen.merged) +
+            " LINEs joined to the one before on one line of pixels, " +
+            std::to_string(screen.hidden) + " left out whose every pixel others draw\n";
+  if (const BudgetReport& cut = prepared.report.budget; !cut.leftOut.empty()) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", 100 * cut.share);
+    text += "  left out: " + counted(cut.leftOut) + ", the least visible on the screen (" + share +
+            " % of the picture's line work), to stay within " + std::to_string(cut.budget) +
+            " statements (--statements)\n";
+  }
   if (prepared.largestMagnitude >= kExponentFormFrom)
     text += std::string("  note: coordinates of 10 million or more: quilmar writes them in "
                         "exponent form, which Free Pascal does not compile") +
             (prepared.fitted ? "\n" : "; try --fit\n");
-  if (statements > kMostCompilableStatements)
-    text += "  note: " + std::to_string(statements) +
-            " drawing statements; Free Pascal compiles programs of up to about " +
-            std::to_string(kMostCompilableStatements) +
-            " drawing statements; try --fit or a larger --tolerance\n";
+  const std::size_t lines = (prepared.compilerArguments + kLineArguments - 1) / kLineArguments;
+  if (lines > kMostCompilableLines)
+    text += "  note: " + std::to_string(prepared.statements) +
+            " drawing statements, as much as " + std::to_string(lines) +
+            " line statements; Free Pascal compiles programs of up to about " +
+            std::to_string(kMostCompilableLines) + ": the program is " +
+            std::to_string(lines - kMostCompilableLines) + " line statements too big" +
+            (prepared.fitted ? "\n" : "; --fit keeps it within\n");
   return text;
 }
 

@@ -11,6 +11,8 @@
 #include "prep/output_file.h"
 #include "prep/report.h"
 #include "prep/text_mode.h"
+#include "prep/screen_map.h"
+#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 
@@ -20,6 +22,8 @@ struct PrepOptions {
   double tolerance = 0;  // 0: the default
   std::size_t mostShapes = kMostShapes;  // more stops with TooManyShapes
   std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
+  std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
+  bool simplify = true;  // --fit: fewer statements where the screen shows the same
 };
 
 struct Prepared {
@@ -31,6 +35,9 @@ struct Prepared {
   bool hadEntities = false;  // the drawing has an ENTITIES section
   bool fitted = false;       // moved onto the screen (--fit)
   double largestMagnitude = 0;  // of the written extents
+  ScreenMap screen;  // --fit: the move from the world onto the screen
+  std::size_t statements = 0;         // drawing statements of the generated program
+  std::size_t compilerArguments = 0;  // their argument values, what Free Pascal runs out of
   Report report;
 };
 
