@@ -10,9 +10,14 @@
 
 #include "prep/entity_paths.h"
 #include "prep/geometry.h"
+#include "prep/helix.h"
+#include "prep/mesh_edges.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
+#include "prep/pen.h"
+#include "prep/proxy_graphics.h"
 #include "prep/text_codes.h"
+#include "prep/text_strokes.h"
 
 namespace quilmar::prep {
 namespace {
@@ -42,7 +47,7 @@ const std::unordered_set<std::string_view> kNotDrawn{
     "DGNUNDERLAY", "LIGHT", "SUN", "CAMERA", "SECTIONOBJECT"};
 const std::unordered_set<std::string_view> kSolidBodies{
     "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
-    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE", "MESH"};
+    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE"};
 
 bool isSixKinds(std::string_view kind) {
   return kind == "LINE" || kind == "CIRCLE" || kind == "ARC" || kind == "TEXT" ||
@@ -163,6 +168,69 @@ class Exploder {
     emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
   }
 
+  // --- KINDS BRANCH ADAPTER: a minimal Pen over a map, until the exploder's own Pen lands ---
+  // Lines and conics as the other kinds make them, a triangle filled as a SOLID (other fills
+  // outlined), texts as the converter's TEXT at their start.
+  class KindsPen final : public Pen {
+   public:
+    KindsPen(Exploder& exploder, const Affine& map) : exploder_(exploder), map_(map) {}
+    void line(Vec2 from, Vec2 to) override { exploder_.emitLine(map_.apply(from), map_.apply(to)); }
+    void polyline(std::span<const Vec2> points, bool closed) override {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+      if (closed && points.size() > 2) line(points.back(), points.front());
+    }
+    void conic(const Conic& conic) override { exploder_.emitConic(conic.mapped(map_)); }
+    void point(Vec2 at) override { exploder_.emit(PointShape{exploder_.worldPoint(map_.apply(at))}); }
+    void fill(std::span<const std::vector<Vec2>> rings) override {
+      for (const std::vector<Vec2>& ring : rings) {
+        if (rings.size() == 1 && ring.size() == 3) {
+          exploder_.emit(SolidShape{exploder_.worldPoint(map_.apply(ring[0])),
+                                    exploder_.worldPoint(map_.apply(ring[1])),
+                                    exploder_.worldPoint(map_.apply(ring[2]))});
+          continue;
+        }
+        polyline(ring, true);
+      }
+    }
+    void text(const TextRun& run) override {
+      Vec2 at = run.hasAlignment && (run.horizontal != 0 || run.vertical != 0) ? run.alignment
+                                                                                : run.insertion;
+      const double r = run.rotationDegrees * kPi / 180;
+      const Vec2 along{std::cos(r), std::sin(r)};
+      const double width = textWidth(run);
+      if (run.horizontal == 1 || run.horizontal == 4) at = at + (-width / 2) * along;
+      if (run.horizontal == 2) at = at + (-width) * along;
+      place(at, run.text);
+    }
+    void mtext(const MTextRun& run) override {
+      const std::vector<std::u32string> lines = mtextLines(run.contents);
+      const double pitch = run.height * kMtextLineSpacing * run.lineSpacing;
+      const Vec2 down{run.xAxis.y, -run.xAxis.x};
+      const int row = (std::clamp(run.attachment, 1, 9) - 1) / 3;
+      const int column = (std::clamp(run.attachment, 1, 9) - 1) % 3;
+      const double total = run.height + pitch * static_cast<double>(lines.size() - 1);
+      const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double width = kMtextCharWidth * run.height * static_cast<double>(lines[i].size());
+        const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
+        const double dy = run.height + pitch * static_cast<double>(i) - top;
+        place(run.insertion + dx * run.xAxis + dy * down, lines[i]);
+      }
+    }
+
+   private:
+    void place(Vec2 at, std::u32string_view text) {
+      std::string bytes = cutText(toCp437(expandPercentCodes(text)), kLongestText);
+      while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+      if (bytes.empty()) return;
+      exploder_.emit(TextShape{exploder_.worldPoint(map_.apply(at)), std::move(bytes)});
+    }
+
+    Exploder& exploder_;
+    Affine map_;
+  };
+  // --- end of the kinds branch adapter ---
+
   // --- the kinds ---
 
   void entity(const Entity& e, const Context& ctx) {
@@ -181,6 +249,8 @@ class Exploder {
     if (k == "INSERT") return insert(e, ctx);
     if (k == "ELLIPSE") return ellipse(e, ctx);
     if (k == "SPLINE") return spline(e, ctx);
+    if (k == "HELIX") return spline(helixSpline(e), ctx);
+    if (k == "MESH") return mesh3d(e, ctx);
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
     if (k == "MLINE") return multiline(e, ctx);
@@ -190,9 +260,29 @@ class Exploder {
     if (k == "ATTDEF") return skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
-    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
+    if (proxyGraphics(e, ctx)) return;
+    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity without graphics");
     skip(e, "not supported");
+  }
+
+  // --- kinds drawn through a Pen ---
+
+  void mesh3d(const Entity& e, const Context& ctx) {
+    KindsPen pen(*this, ctx.m);
+    if (!drawMeshEdges(e, pen)) skip(e, "mesh without faces");
+  }
+
+  // An entity this reader does not know, drawn by the graphics it carries for such readers.
+  bool proxyGraphics(const Entity& e, const Context& ctx) {
+    const std::vector<unsigned char> stream = proxyGraphicsOf(e);
+    if (stream.empty()) return false;
+    KindsPen pen(*this, ctx.m);
+    const ProxyDrawing drawn = drawProxyGraphics(stream, drawing_.encoding, pen);
+    if (drawn.cutShort) skip(e, "proxy graphics cut short");
+    if (drawn.skipped > 0) current_->skipped["proxy graphics records not drawn (rays, light polylines)"] += drawn.skipped;
+    if (drawn.drawn == 0 && !drawn.cutShort) skip(e, "proxy graphics with nothing to draw");
+    return true;
   }
 
   // A point of an entity through the map; the drawing's own texts when the map leaves it.
