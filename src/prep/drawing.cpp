@@ -58,12 +58,18 @@ void readHeader(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& d
       drawing.version = std::string(trimmedText(pair.value));
     } else if (variable == "$DWGCODEPAGE" && pair.code == 3) {
       drawing.codePage = std::string(trimmedText(pair.value));
+    } else if (variable.starts_with("$DIM") && pair.code >= 40 && pair.code < 80) {
+      drawing.dimensionStyles.takeHeaderValue(variable, pair);
     }
   }
 }
 
 void readTables(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& drawing) {
   while (at < pairs.size() && !isKindName(pairs[at], "ENDSEC")) {
+    if (isKindName(pairs[at], "DIMSTYLE")) {
+      drawing.dimensionStyles.takeEntry(takeEntity(pairs, at));
+      continue;
+    }
     if (!isKindName(pairs[at], "LAYER")) {
       ++at;
       continue;

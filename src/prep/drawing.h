@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "prep/dimension_style.h"
 #include "prep/dxf_reader.h"
 #include "prep/text_codes.h"
 
@@ -56,6 +57,7 @@ struct Drawing {
   std::unordered_set<std::string> hiddenLayers;  // off or frozen, upper-cased
   std::unordered_map<std::string, Block> blocks;  // by upper-cased name
   std::vector<Entity> entities;
+  DimensionStyles dimensionStyles;
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;

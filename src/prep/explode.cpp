@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "prep/dimension_lines.h"
 #include "prep/entity_paths.h"
 #include "prep/geometry.h"
 #include "prep/helix.h"
@@ -273,6 +274,13 @@ class Exploder {
     if (!drawMeshEdges(e, pen)) skip(e, "mesh without faces");
   }
 
+  // A dimension without its block, drawn from its definition points.
+  void dimensionLines(const Entity& e, const Context& ctx) {
+    KindsPen pen(*this, ctx.m);
+    if (!drawDimension(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "its block is not defined, nor its kind drawn");
+  }
+
   // An entity this reader does not know, drawn by the graphics it carries for such readers.
   bool proxyGraphics(const Entity& e, const Context& ctx) {
     const std::vector<unsigned char> stream = proxyGraphicsOf(e);
@@ -526,6 +534,7 @@ class Exploder {
 
   void dimension(const Entity& e, const Context& ctx) {
     const Block* block = drawing_.block(e.text(2));
+    if (block == nullptr && e.kind == "DIMENSION") return dimensionLines(e, ctx);
     if (!enter(e, block, ctx)) return;
     expand(block, ctx.m, ctx);
   }
