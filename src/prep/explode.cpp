@@ -12,6 +12,7 @@
 #include "prep/entity_paths.h"
 #include "prep/geometry.h"
 #include "prep/helix.h"
+#include "prep/leader_lines.h"
 #include "prep/mesh_edges.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
@@ -547,13 +548,10 @@ class Exploder {
   }
 
   void leader(const Entity& e, const Context& ctx) {
-    std::vector<Vec2> points;
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code == 10) points.push_back({numberOf(pair), 0});
-      else if (pair.code == 20 && !points.empty()) points.back().y = numberOf(pair);
-    }
-    for (Vec2& p : points) p = ctx.m.apply(p);
-    emitPolyline(points);
+    const DimensionStyle style = drawing_.dimensionStyles.of(e);
+    KindsPen pen(*this, ctx.m);
+    if (!drawLeader(e, style.scaled(style.arrowSize), tolerance_, pen))
+      skip(e, "leader without its vertices");
   }
 
   void multiline(const Entity& e, const Context& ctx) {
