@@ -94,6 +94,7 @@ void readBlocks(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& d
     block.baseX = head.number(10);
     block.baseY = head.number(20);
     block.external = (head.integer(70) & kBlockExternal) != 0;
+    block.recordHandle = upperCased(trimmedText(head.text(330)));
     block.entities = takeEntities(pairs, at, [](const GroupPair& pair) {
       return isKindName(pair, "ENDBLK") || isKindName(pair, "ENDSEC") || isKindName(pair, "BLOCK");
     });
@@ -163,6 +164,14 @@ bool Drawing::layerHidden(std::string_view layer) const {
 const Block* Drawing::block(std::string_view name) const {
   const auto found = blocks.find(upperCased(trimmedText(name)));
   return found == blocks.end() ? nullptr : &found->second;
+}
+
+const Block* Drawing::blockOfRecord(std::string_view handle) const {
+  const std::string wanted = upperCased(trimmedText(handle));
+  if (wanted.empty()) return nullptr;
+  for (const auto& [name, block] : blocks)
+    if (block.recordHandle == wanted) return &block;
+  return nullptr;
 }
 
 Drawing buildDrawing(const std::vector<GroupPair>& pairs) {

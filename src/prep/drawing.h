@@ -47,6 +47,7 @@ struct Block {
   double baseX = 0;
   double baseY = 0;
   bool external = false;  // an external reference: its entities live in another file
+  std::string recordHandle;  // 330 of the BLOCK: its BLOCK_RECORD, as objects refer to it
   std::vector<Entity> entities;
 };
 
@@ -61,6 +62,7 @@ struct Drawing {
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;
+  const Block* blockOfRecord(std::string_view handle) const;  // nullptr when none has it
 };
 
 std::string upperCased(std::string_view text);

@@ -14,6 +14,7 @@
 #include "prep/helix.h"
 #include "prep/leader_lines.h"
 #include "prep/mesh_edges.h"
+#include "prep/multileader.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
 #include "prep/pen.h"
@@ -255,6 +256,7 @@ class Exploder {
     if (k == "MESH") return mesh3d(e, ctx);
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
+    if (k == "MULTILEADER" || k == "MLEADER") return multileader(e, ctx);
     if (k == "MLINE") return multiline(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
@@ -273,6 +275,17 @@ class Exploder {
   void mesh3d(const Entity& e, const Context& ctx) {
     KindsPen pen(*this, ctx.m);
     if (!drawMeshEdges(e, pen)) skip(e, "mesh without faces");
+  }
+
+  void multileader(const Entity& e, const Context& ctx) {
+    KindsPen pen(*this, ctx.m);
+    auto insertBlock = [&](std::string_view handle, const Affine& placement) {
+      const Block* block = drawing_.blockOfRecord(handle);
+      if (!enter(e, block, ctx)) return;
+      expand(block, ctx.m.after(placement.after(translation(-block->baseX, -block->baseY))), ctx);
+    };
+    if (drawMultileader(e, drawing_.encoding, tolerance_, pen, insertBlock)) return;
+    if (!proxyGraphics(e, ctx)) skip(e, "multileader without leader lines or content");
   }
 
   // A dimension without its block, drawn from its definition points.
