@@ -21,6 +21,7 @@
 #include "prep/proxy_graphics.h"
 #include "prep/text_codes.h"
 #include "prep/text_strokes.h"
+#include "prep/tolerance_frame.h"
 
 namespace quilmar::prep {
 namespace {
@@ -257,6 +258,7 @@ class Exploder {
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
     if (k == "MULTILEADER" || k == "MLEADER") return multileader(e, ctx);
+    if (k == "TOLERANCE") return toleranceFrame(e, ctx);
     if (k == "MLINE") return multiline(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
@@ -286,6 +288,12 @@ class Exploder {
     };
     if (drawMultileader(e, drawing_.encoding, tolerance_, pen, insertBlock)) return;
     if (!proxyGraphics(e, ctx)) skip(e, "multileader without leader lines or content");
+  }
+
+  void toleranceFrame(const Entity& e, const Context& ctx) {
+    KindsPen pen(*this, ctx.m);
+    if (!drawToleranceFrame(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "empty tolerance frame");
   }
 
   // A dimension without its block, drawn from its definition points.
