@@ -268,7 +268,7 @@ class Exploder {
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
     if (proxyGraphics(e, ctx)) return;
-    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity without graphics");
+    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     skip(e, "not supported");
   }
 
