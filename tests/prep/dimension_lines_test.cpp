@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "prep/dimension_lines.h"
@@ -39,6 +40,8 @@ struct Case {
   Vec2 segmentFrom, segmentTo;  // one piece the dimension must draw
   std::size_t arrowheads;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class DimensionKinds : public ::testing::TestWithParam<Case> {};
 
