@@ -569,9 +569,8 @@ class Exploder {
   }
 
   void leader(const Entity& e, const Context& ctx) {
-    const DimensionStyle style = drawing_.dimensionStyles.of(e);
     KindsPen pen(*this, ctx.m);
-    if (!drawLeader(e, style.scaled(style.arrowSize), tolerance_, pen))
+    if (!drawLeader(e, drawing_.dimensionStyles.of(e), tolerance_, pen))
       skip(e, "leader without its vertices");
   }
 

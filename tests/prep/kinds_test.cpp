@@ -77,11 +77,18 @@ TEST(Mesh, EachFaceEdgeOnceAndTheEdgeListWithoutFaces) {
   EXPECT_FALSE(drawMeshEdges(entityOf({{0, "MESH"}, {92, "0"}, {93, "0"}}), none));
 }
 
+DimensionStyle unitArrows() {
+  DimensionStyle style;
+  style.arrowSize = 1;
+  style.textGap = 0.5;
+  return style;
+}
+
 TEST(Leader, ArrowheadAtTheFirstVertexAndACurvedPath) {
   const Pairs straight{{0, "LEADER"}, {71, "1"}, {72, "0"}, {76, "3"}, {10, "0"}, {20, "0"},
                        {10, "4"}, {20, "3"}, {10, "8"}, {20, "3"}};
   RecordingPen pen;
-  ASSERT_TRUE(drawLeader(entityOf(straight), 1, 0.01, pen));
+  ASSERT_TRUE(drawLeader(entityOf(straight), unitArrows(), 0.01, pen));
   ASSERT_EQ(pen.polylines.size(), 1u);
   EXPECT_EQ(pen.polylines[0].points.size(), 3u);
   ASSERT_EQ(pen.fills.size(), 1u);
@@ -97,7 +104,7 @@ TEST(Leader, ArrowheadAtTheFirstVertexAndACurvedPath) {
   curved[1] = {71, "0"};
   curved[2] = {72, "1"};
   RecordingPen second;
-  ASSERT_TRUE(drawLeader(entityOf(curved), 1, 0.01, second));
+  ASSERT_TRUE(drawLeader(entityOf(curved), unitArrows(), 0.01, second));
   EXPECT_TRUE(second.fills.empty());
   ASSERT_EQ(second.polylines.size(), 1u);
   const std::vector<Vec2>& path = second.polylines[0].points;
@@ -107,7 +114,22 @@ TEST(Leader, ArrowheadAtTheFirstVertexAndACurvedPath) {
   EXPECT_TRUE(throughMiddle);
 
   RecordingPen none;
-  EXPECT_FALSE(drawLeader(entityOf({{0, "LEADER"}, {10, "1"}, {20, "1"}}), 1, 0.01, none));
+  EXPECT_FALSE(drawLeader(entityOf({{0, "LEADER"}, {10, "1"}, {20, "1"}}), unitArrows(), 0.01, none));
+}
+
+TEST(Leader, TheHookLineRunsOnUnderTheText) {
+  // A text annotation 4 wide: the hook runs on from (8,3) by the width and the gap, backwards
+  // where 74 turns it.
+  for (const auto& [turn, endX] : {std::pair{"0", 12.5}, std::pair{"1", 3.5}}) {
+    RecordingPen pen;
+    ASSERT_TRUE(drawLeader(entityOf({{0, "LEADER"}, {71, "0"}, {73, "0"}, {74, turn}, {75, "1"},
+                                     {41, "4"}, {10, "0"}, {20, "0"}, {10, "8"}, {20, "3"}}),
+                           unitArrows(), 0.01, pen));
+    ASSERT_EQ(pen.polylines.size(), 1u);
+    ASSERT_EQ(pen.polylines[0].points.size(), 3u);
+    EXPECT_NEAR(pen.polylines[0].points[2].x, endX, kClose);
+    EXPECT_NEAR(pen.polylines[0].points[2].y, 3, kClose);
+  }
 }
 
 TEST(Leader, TheExploderTakesTheArrowSizeFromTheStyle) {
