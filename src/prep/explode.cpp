@@ -310,7 +310,7 @@ class Exploder {
     KindsPen pen(*this, ctx.m);
     const ProxyDrawing drawn = drawProxyGraphics(stream, drawing_.encoding, pen);
     if (drawn.cutShort) skip(e, "proxy graphics cut short");
-    if (drawn.skipped > 0) current_->skipped["proxy graphics records not drawn (rays, light polylines)"] += drawn.skipped;
+    if (drawn.skipped > 0) current_->skipped["proxy graphics records not drawn (rays, construction lines)"] += drawn.skipped;
     if (drawn.drawn == 0 && !drawn.cutShort) skip(e, "proxy graphics with nothing to draw");
     return true;
   }

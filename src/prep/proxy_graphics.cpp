@@ -1,5 +1,7 @@
 #include "prep/proxy_graphics.h"
 
+#include "prep/bit_stream.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -39,6 +41,16 @@ enum RecordType : std::uint32_t {
   kUnicodeText = 36,
   kUnicodeText2 = 38,
 };
+
+// The flags of a light polyline's data: which values it holds.
+constexpr int kHasExtrusion = 1;
+constexpr int kHasThickness = 2;
+constexpr int kHasConstantWidth = 4;
+constexpr int kHasElevation = 8;
+constexpr int kHasBulges = 16;
+constexpr int kHasWidths = 32;
+constexpr int kClosedPolyline = 512;
+constexpr int kHasVertexIds = 1024;
 
 // An arc record closes its ends to the centre (a sector) or to each other (a chord).
 constexpr std::int32_t kArcSector = 1;
@@ -98,6 +110,17 @@ class RecordReader {
     }
     endPadded(2);
     return text;
+  }
+
+  // The next `count` bytes as they stand.
+  std::span<const unsigned char> take(std::size_t count) {
+    if (count > left()) {
+      cutShort_ = true;
+      count = left();
+    }
+    const auto bytes = data_.subspan(at_, count);
+    at_ += count;
+    return bytes;
   }
 
   // Whether `count` items of `size` bytes can still follow.
@@ -209,7 +232,8 @@ class StreamDrawer {
       case kFillSwitch: fill_ = in.whole() != 0; return;
       case kPushMatrix: case kPushMatrixRelative: return pushMatrix(in);
       case kPopMatrix: if (!matrices_.empty()) matrices_.pop_back(); return;
-      case kConstructionLine: case kRay: case kLightPolyline: ++result_.skipped; return;
+      case kLightPolyline: return lightPolyline(in);
+      case kConstructionLine: case kRay: ++result_.skipped; return;
       default: return;  // extents, colours, layers, line types, clipping: nothing to draw
     }
   }
@@ -306,6 +330,66 @@ class StreamDrawer {
     } else {
       pen_.polyline(points, closed);
     }
+    drew();
+  }
+
+  // A light polyline as a DWG object holds it: its byte count, then bit-packed values: the
+  // flags, the plane's values, the counts, the first vertex raw and each next one against the
+  // one before, the bulges; widths are left out (the centre line is drawn).
+  void lightPolyline(RecordReader& in) {
+    BitStream bits(in.take(in.whole()));
+    const int flags = bits.bitShort();
+    if ((flags & kHasConstantWidth) != 0) bits.bitDouble();
+    const double elevation = (flags & kHasElevation) != 0 ? bits.bitDouble() : 0;
+    if ((flags & kHasThickness) != 0) bits.bitDouble();
+    Vec3 normal{0, 0, 1};
+    if ((flags & kHasExtrusion) != 0) {
+      normal.x = bits.bitDouble();
+      normal.y = bits.bitDouble();
+      normal.z = bits.bitDouble();
+    }
+    const long count = bits.bitLong();
+    const long bulges = (flags & kHasBulges) != 0 ? bits.bitLong() : 0;
+    if ((flags & kHasVertexIds) != 0) bits.bitLong();
+    if ((flags & kHasWidths) != 0) bits.bitLong();
+    // Every vertex after the first takes at least four bits.
+    if (count < 1 || bulges < 0 || static_cast<std::size_t>(count) > bits.bitsLeft() / 4 + 1 ||
+        bits.cutShort()) {
+      ++result_.skipped;
+      return;
+    }
+    std::vector<Vec2> points;
+    const double firstX = bits.rawDouble();
+    points.push_back({firstX, bits.rawDouble()});
+    for (long k = 1; k < count && !bits.cutShort(); ++k) {
+      const double x = bits.bitDoubleWithDefault(points.back().x);
+      points.push_back({x, bits.bitDoubleWithDefault(points.back().y)});
+    }
+    std::vector<double> bulge(points.size(), 0);
+    for (long k = 0; k < bulges && !bits.cutShort(); ++k) {
+      const double b = bits.bitDouble();
+      if (static_cast<std::size_t>(k) < bulge.size()) bulge[static_cast<std::size_t>(k)] = b;
+    }
+    if (bits.cutShort()) {
+      result_.cutShort = true;
+      return;
+    }
+    const Affine plane = top().after(objectToWorld(normal, elevation));
+    const bool closed = (flags & kClosedPolyline) != 0;
+    const std::size_t segments = closed ? points.size() : points.size() - 1;
+    std::vector<Vec2> run{plane.apply(points[0])};
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Vec2 from = points[i], to = points[(i + 1) % points.size()];
+      if (bulge[i] == 0 || !std::isfinite(bulge[i])) {
+        run.push_back(plane.apply(to));
+        continue;
+      }
+      if (run.size() > 1) pen_.polyline(run, false);
+      pen_.conic(bulgeArc(from, to, bulge[i]).mapped(plane));
+      run = {plane.apply(to)};
+    }
+    if (run.size() > 1) pen_.polyline(run, false);
+    if (points.size() == 1) pen_.point(plane.apply(points[0]));
     drew();
   }
 

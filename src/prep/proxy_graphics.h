@@ -22,8 +22,8 @@ struct ProxyDrawing {
   bool cutShort = false;    // a record's size runs past the stream's end
 };
 
-// Lines, polylines, polygons (filled while the stream's fill is on), circles, arcs, meshes,
-// shells and texts, through the stream's pushed matrices; points in world coordinates, seen
+// Lines, polylines, polygons (filled while the stream's fill is on), light polylines (their
+// centre lines), circles, arcs, meshes, shells and texts, through the stream's pushed matrices; points in world coordinates, seen
 // from above (z dropped). Colours, layers and line types are ignored.
 ProxyDrawing drawProxyGraphics(std::span<const unsigned char> stream,
                                const TextEncoding& encoding, Pen& pen);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "prep/bit_stream.h"
 #include "prep/drawing_text.h"
 #include "prep/proxy_graphics.h"
 #include "prep/recording_pen.h"
@@ -75,7 +76,7 @@ struct Data {
 
 constexpr std::uint32_t kCircle = 2, kArc = 4, kArcThroughPoints = 5, kPolyline = 6,
                         kPolygon = 7, kShell = 9, kText = 10, kFill = 20, kPushMatrix = 29,
-                        kPopMatrix = 31, kRay = 13, kUnicodeText2 = 38;
+                        kPopMatrix = 31, kRay = 13, kLightPolyline = 33, kUnicodeText2 = 38;
 
 ProxyDrawing drawn(const StreamBuilder& stream, RecordingPen& pen) {
   return drawProxyGraphics(stream.bytes(), TextEncoding{}, pen);
@@ -213,6 +214,90 @@ TEST(ProxyGraphics, CutShortRecordsAndKindsNotDrawn) {
   RecordingPen second;
   EXPECT_TRUE(drawProxyGraphics(truncated, TextEncoding{}, second).cutShort);
   EXPECT_EQ(second.polylines.size(), 1u);
+}
+
+// Bits from the high bit of each byte down, as a DWG object's data holds them.
+class BitWriter {
+ public:
+  BitWriter& bits(std::uint64_t value, int count) {
+    for (int k = count - 1; k >= 0; --k) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> k) & 1) bytes_.back() = static_cast<unsigned char>(bytes_.back() | (0x80 >> (used_ % 8)));
+      ++used_;
+    }
+    return *this;
+  }
+  BitWriter& raw(std::uint64_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) bits((value >> (8 * k)) & 0xFF, 8);
+    return *this;
+  }
+  BitWriter& rawDouble(double v) { return raw(std::bit_cast<std::uint64_t>(v), 8); }
+  const std::vector<unsigned char>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<unsigned char> bytes_;
+  int used_ = 0;
+};
+
+TEST(BitStream, CompressedCodesAndDefaults) {
+  const double fallback = 1234.5678;
+  const auto given = std::bit_cast<std::uint64_t>(fallback);
+  const double lowReplaced = std::bit_cast<double>((given & ~0xFFFFFFFFULL) | 0x11223344ULL);
+  const double middleReplaced =
+      std::bit_cast<double>((given & ~0xFFFFFFFFFFFFULL) | 0xAABBULL << 32 | 0x11223344ULL);
+  BitWriter w;
+  w.bits(0, 2).raw(0xFFFE, 2)   // short: -2
+      .bits(1, 2).bits(200, 8)  // short: a byte
+      .bits(3, 2)               // short: 256
+      .bits(2, 2)               // long: 0
+      .bits(1, 2)               // double: 1.0
+      .bits(0, 2).rawDouble(-7.25)
+      .bits(0, 2)               // the default
+      .bits(1, 2).raw(0x11223344, 4)
+      .bits(2, 2).raw(0xAABB, 2).raw(0x11223344, 4)
+      .bits(3, 2).rawDouble(3.5);
+  BitStream in(w.bytes());
+  EXPECT_EQ(in.bitShort(), -2);
+  EXPECT_EQ(in.bitShort(), 200);
+  EXPECT_EQ(in.bitShort(), 256);
+  EXPECT_EQ(in.bitLong(), 0);
+  EXPECT_EQ(in.bitDouble(), 1.0);
+  EXPECT_EQ(in.bitDouble(), -7.25);
+  EXPECT_EQ(in.bitDoubleWithDefault(fallback), fallback);
+  EXPECT_EQ(in.bitDoubleWithDefault(fallback), lowReplaced);
+  EXPECT_EQ(in.bitDoubleWithDefault(fallback), middleReplaced);
+  EXPECT_EQ(in.bitDoubleWithDefault(fallback), 3.5);
+  EXPECT_FALSE(in.cutShort());
+  in.bits(16);
+  EXPECT_TRUE(in.cutShort());
+}
+
+TEST(ProxyGraphics, LightPolylineWithABulgeAndTheDefaultCodedVertices) {
+  // Flags 16 + 512 (bulges, closed); three vertices (0,0), (10,0) (y as the default), (10,5);
+  // the first segment a half circle (bulge 1).
+  BitWriter w;
+  w.bits(0, 2).raw(16 + 512, 2)  // a short given whole: the flags pass a byte
+      .bits(1, 2).bits(3, 8)     // count
+      .bits(1, 2).bits(1, 8)     // bulges
+      .rawDouble(0).rawDouble(0)
+      .bits(3, 2).rawDouble(10).bits(0, 2)
+      .bits(0, 2).bits(3, 2).rawDouble(5)
+      .bits(1, 2);  // the bulge: 1.0
+  Data record;
+  record.whole(static_cast<std::uint32_t>(w.bytes().size()));
+  record.bytes.insert(record.bytes.end(), w.bytes().begin(), w.bytes().end());
+  while (record.bytes.size() % 4 != 0) record.bytes.push_back(0);
+  StreamBuilder stream;
+  stream.record(kLightPolyline, record.bytes);
+  RecordingPen pen;
+  const ProxyDrawing result = drawn(stream, pen);
+  EXPECT_EQ(result.drawn, 1u);
+  ASSERT_EQ(pen.conics.size(), 1u);
+  expectAt(pen.conics[0].centre, 5, 0);
+  ASSERT_EQ(pen.polylines.size(), 1u);  // (10,0) to (10,5) and back to the start
+  ASSERT_EQ(pen.polylines[0].points.size(), 3u);
+  expectAt(pen.polylines[0].points[1], 10, 5);
+  expectAt(pen.polylines[0].points[2], 0, 0);
 }
 
 TEST(ProxyGraphics, TheStreamFromItsChunksUpToItsByteCount) {
