@@ -71,7 +71,7 @@ DimensionStyle DimensionStyles::of(const Entity& entity) const {
     if (pairs[k].code != 1000 || upperCased(trimmedText(pairs[k].value)) != "DSTYLE") continue;
     for (std::size_t v = k + 2; v + 1 < pairs.size() && pairs[v].code == 1070; v += 2) {
       try {
-        style.set(static_cast<int>(numberOf(pairs[v])), numberOf(pairs[v + 1]));
+        style.set(whole(numberOf(pairs[v])), numberOf(pairs[v + 1]));
       } catch (const ReadFailure&) {
       }
     }

@@ -1,12 +1,19 @@
 #include "prep/mesh_edges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
 
 namespace quilmar::prep {
 namespace {
+
+// A count or index as written; one beyond any list (or not whole) names nothing.
+long long indexOf(double value) {
+  constexpr double kBeyondAnyList = 1e15;
+  return std::abs(value) < kBeyondAnyList ? static_cast<long long>(value) : -1;
+}
 
 // The values of the `valueCode` pairs right after `countCode`, at most its count times
 // `perCount` of them.
@@ -19,7 +26,7 @@ std::vector<long long> listAfter(const std::vector<GroupPair>& pairs, int countC
     for (std::size_t v = k + 1; v < pairs.size() && pairs[v].code == valueCode &&
                                 static_cast<double>(values.size()) < count;
          ++v)
-      values.push_back(static_cast<long long>(numberOf(pairs[v])));
+      values.push_back(indexOf(numberOf(pairs[v])));
     break;
   }
   return values;

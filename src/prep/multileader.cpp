@@ -38,6 +38,12 @@ struct Multileader {
   bool dogleg = true;
 };
 
+// A small whole value as written; anything out of range reads as -1, which no code uses.
+int smallWhole(double value) {
+  constexpr double kLargest = 1e6;
+  return std::abs(value) < kLargest ? static_cast<int>(value) : -1;
+}
+
 bool is(const GroupPair& pair, std::string_view marker) {
   return trimmedText(pair.value) == marker;
 }
@@ -67,7 +73,7 @@ Multileader readMultileader(const std::vector<GroupPair>& pairs) {
         else if (code == 13) m.textDirection.x = number();
         else if (code == 23) m.textDirection.y = number();
         else if (code == 43) m.textWidth = number();
-        else if (code == 171) m.attachment = static_cast<int>(number());
+        else if (code == 171) m.attachment = smallWhole(number());
         else if (code == 296) m.hasBlock = number() != 0;
         else if (code == 341) m.blockHandle = std::string(trimmedText(pair.value));
         else if (code == 15) m.blockAt.x = number();
@@ -95,7 +101,7 @@ Multileader readMultileader(const std::vector<GroupPair>& pairs) {
         break;
       }
       case Where::After:
-        if (code == 170) m.lineType = static_cast<int>(number());
+        if (code == 170) m.lineType = smallWhole(number());
         else if (code == 291) m.dogleg = number() != 0;
         else if (code == 42 && m.arrowSize == 0) m.arrowSize = number();
         break;
