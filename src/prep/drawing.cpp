@@ -117,6 +117,8 @@ void readHeader(Source& source, Drawing& drawing) {
       drawing.version = std::string(trimmedText(pair.value));
     } else if (variable == "$DWGCODEPAGE" && pair.code == 3) {
       drawing.codePage = std::string(trimmedText(pair.value));
+    } else if (variable.starts_with("$DIM") && pair.code >= 40 && pair.code < 80) {
+      drawing.dimensionStyles.takeHeaderValue(variable, pair);
     }
     source.advance();
   }
@@ -126,6 +128,11 @@ template <typename Source>
 void readTables(Source& source, Drawing& drawing) {
   Entity layer;
   while (!source.done() && !isKindName(source.current(), "ENDSEC")) {
+    if (isKindName(source.current(), "DIMSTYLE")) {
+      takeEntity(source, layer);
+      drawing.dimensionStyles.takeEntry(layer);
+      continue;
+    }
     if (!isKindName(source.current(), "LAYER")) {
       source.advance();
       continue;
@@ -152,6 +159,7 @@ void readBlocks(Source& source, Drawing& drawing) {
     block.baseX = head.number(10);
     block.baseY = head.number(20);
     block.external = (head.integer(70) & kBlockExternal) != 0;
+    block.recordHandle = upperCased(trimmedText(head.text(330)));
     block.entities = takeEntities(source, [](const GroupPair& pair) {
       return isKindName(pair, "ENDBLK") || isKindName(pair, "ENDSEC") || isKindName(pair, "BLOCK");
     });
@@ -235,6 +243,14 @@ bool Drawing::layerHidden(std::string_view layer) const {
 const Block* Drawing::block(std::string_view name) const {
   const auto found = blocks.find(upperCased(trimmedText(name)));
   return found == blocks.end() ? nullptr : &found->second;
+}
+
+const Block* Drawing::blockOfRecord(std::string_view handle) const {
+  const std::string wanted = upperCased(trimmedText(handle));
+  if (wanted.empty()) return nullptr;
+  for (const auto& [name, block] : blocks)
+    if (block.recordHandle == wanted) return &block;
+  return nullptr;
 }
 
 Drawing buildDrawing(const std::vector<GroupPair>& pairs) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "prep/dimension_style.h"
 #include "prep/dxf_reader.h"
 #include "prep/text_codes.h"
 
@@ -47,6 +48,7 @@ struct Block {
   double baseX = 0;
   double baseY = 0;
   bool external = false;  // an external reference: its entities live in another file
+  std::string recordHandle;  // 330 of the BLOCK: its BLOCK_RECORD, as objects refer to it
   std::vector<Entity> entities;
 };
 
@@ -57,9 +59,11 @@ struct Drawing {
   std::unordered_set<std::string> hiddenLayers;  // off or frozen, upper-cased
   std::unordered_map<std::string, Block> blocks;  // by upper-cased name
   std::vector<Entity> entities;
+  DimensionStyles dimensionStyles;
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;
+  const Block* blockOfRecord(std::string_view handle) const;  // nullptr when none has it
 };
 
 std::string upperCased(std::string_view text);

@@ -10,15 +10,22 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "prep/dimension_lines.h"
 #include "prep/entity_paths.h"
 #include "prep/fills.h"
 #include "prep/geometry.h"
+#include "prep/helix.h"
+#include "prep/leader_lines.h"
+#include "prep/mesh_edges.h"
+#include "prep/multileader.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
 #include "prep/pen.h"
+#include "prep/proxy_graphics.h"
 #include "prep/text_codes.h"
 #include "prep/text_runs.h"
 #include "prep/text_strokes.h"
+#include "prep/tolerance_frame.h"
 
 namespace quilmar::prep {
 namespace {
@@ -31,6 +38,10 @@ constexpr double kMtextCharWidth = 0.7;             // estimated width of a char
 constexpr double kLargestCoordinate = 1e15;
 constexpr const char* kTooLarge = "coordinates too large";
 constexpr double kStrokeTolerancePixels = 0.5;
+// Horizontal alignments of a TEXT (code 72).
+constexpr int kCentred = 1;
+constexpr int kRightAligned = 2;
+constexpr int kMiddle = 4;
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -50,7 +61,7 @@ const std::unordered_set<std::string_view> kNotDrawn{
     "DGNUNDERLAY", "LIGHT", "SUN", "CAMERA", "SECTIONOBJECT"};
 const std::unordered_set<std::string_view> kSolidBodies{
     "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
-    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE", "MESH"};
+    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE"};
 
 bool isSixKinds(std::string_view kind) {
   return kind == "LINE" || kind == "CIRCLE" || kind == "ARC" || kind == "TEXT" ||
@@ -201,6 +212,7 @@ class Exploder {
     emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
   }
 
+
   // --- the kinds ---
 
   void entity(const Entity& e, const Context& ctx) {
@@ -219,8 +231,12 @@ class Exploder {
     if (k == "INSERT") return insert(e, ctx);
     if (k == "ELLIPSE") return ellipse(e, ctx);
     if (k == "SPLINE") return spline(e, ctx);
+    if (k == "HELIX") return spline(helixSpline(e), ctx);
+    if (k == "MESH") return mesh3d(e, ctx);
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
+    if (k == "MULTILEADER" || k == "MLEADER") return multileader(e, ctx);
+    if (k == "TOLERANCE") return toleranceFrame(e, ctx);
     if (k == "MLINE") return multiline(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
@@ -228,9 +244,53 @@ class Exploder {
     if (k == "ATTDEF") return skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
-    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
+    if (proxyGraphics(e, ctx)) return;
+    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     skip(e, "not supported");
+  }
+
+  // --- kinds drawn through a Pen ---
+
+  void mesh3d(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawMeshEdges(e, pen)) skip(e, "mesh without faces");
+  }
+
+  void multileader(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    auto insertBlock = [&](std::string_view handle, const Affine& placement) {
+      const Block* block = drawing_.blockOfRecord(handle);
+      if (!enter(e, block, ctx)) return;
+      expand(block, ctx.m.after(placement.after(translation(-block->baseX, -block->baseY))), ctx);
+    };
+    if (drawMultileader(e, drawing_.encoding, tolerance_, pen, insertBlock)) return;
+    if (!proxyGraphics(e, ctx)) skip(e, "multileader without leader lines or content");
+  }
+
+  void toleranceFrame(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawToleranceFrame(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "empty tolerance frame");
+  }
+
+  // A dimension without its block, drawn from its definition points.
+  void dimensionLines(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawDimension(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "its block is not defined, nor its kind drawn");
+  }
+
+  // An entity this reader does not know, drawn by the graphics it carries for such readers.
+  bool proxyGraphics(const Entity& e, const Context& ctx) {
+    const std::vector<unsigned char> stream = proxyGraphicsOf(e);
+    if (stream.empty()) return false;
+    MappedPen pen(*this, ctx.m);
+    const ProxyDrawing drawn = drawProxyGraphics(stream, drawing_.encoding, pen);
+    if (drawn.cutShort) skip(e, "proxy graphics cut short");
+    if (drawn.skipped > 0) current_->skipped["proxy graphics records not drawn (rays, construction lines)"] += drawn.skipped;
+    if (drawn.drawn == 0 && !drawn.cutShort) skip(e, "proxy graphics with nothing to draw");
+    return true;
   }
 
   // A point of an entity through the map; the drawing's own texts when the map leaves it.
@@ -344,7 +404,15 @@ class Exploder {
       ++current_->skipped["empty text"];
       return;
     }
-    emit(TextShape{worldPoint(map.apply(run.insertion)), std::move(bytes)});
+    // The converter's text starts at its left end: an aligned text moves back along its line by
+    // the share of its width that its alignment puts before the point.
+    Vec2 at = run.hasAlignment && (run.horizontal != 0 || run.vertical != 0) ? run.alignment
+                                                                               : run.insertion;
+    const double r = run.rotationDegrees * kPi / 180;
+    const Vec2 along{std::cos(r), std::sin(r)};
+    if (run.horizontal == kCentred || run.horizontal == kMiddle) at = at + (-textWidth(run) / 2) * along;
+    if (run.horizontal == kRightAligned) at = at + (-textWidth(run)) * along;
+    emit(TextShape{worldPoint(map.apply(at)), std::move(bytes)});
   }
 
   void textLeftOut() { skipHere("text left out (--text=none)"); }
@@ -553,6 +621,7 @@ class Exploder {
 
   void dimension(const Entity& e, const Context& ctx) {
     const Block* block = drawing_.block(e.text(2));
+    if (block == nullptr && e.kind == "DIMENSION") return dimensionLines(e, ctx);
     if (!enter(e, block, ctx)) return;
     expand(block, ctx.m, ctx);
   }
@@ -565,13 +634,9 @@ class Exploder {
   }
 
   void leader(const Entity& e, const Context& ctx) {
-    std::vector<Vec2> points;
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code == 10) points.push_back({numberOf(pair), 0});
-      else if (pair.code == 20 && !points.empty()) points.back().y = numberOf(pair);
-    }
-    for (Vec2& p : points) p = ctx.m.apply(p);
-    emitPolyline(points);
+    MappedPen pen(*this, ctx.m);
+    if (!drawLeader(e, drawing_.dimensionStyles.of(e), tolerance_, pen))
+      skip(e, "leader without its vertices");
   }
 
   void multiline(const Entity& e, const Context& ctx) {
