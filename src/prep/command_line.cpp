@@ -19,6 +19,8 @@ const char* const kUsageText =
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
+    "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
+    "                       boundaries only\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -52,6 +54,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     else if (a == "-q" || a == "--quiet") line.quiet = true;
     else if (a == "--fit") line.prep.fit = true;
     else if (a == "--no-explode") line.prep.explode = false;
+    else if (a == "--no-fills") line.prep.fills = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {

@@ -98,22 +98,34 @@ PathPiece hatchEdge(PairCursor& cursor) {
 }  // namespace
 
 std::vector<PathVertex> lightPolylineVertices(const Entity& polyline) {
+  const double constantWidth = polyline.number(43, 0);
   std::vector<PathVertex> vertices;
   for (const GroupPair& pair : polyline.pairs) {
-    if (pair.code == 10) vertices.push_back({{numberOf(pair), 0}, 0});
-    else if (pair.code == 20 && !vertices.empty()) vertices.back().p.y = numberOf(pair);
-    else if (pair.code == 42 && !vertices.empty()) vertices.back().bulge = numberOf(pair);
+    if (pair.code == 10) vertices.push_back({{numberOf(pair), 0}, 0, constantWidth, constantWidth});
+    if (vertices.empty()) continue;
+    if (pair.code == 20) vertices.back().p.y = numberOf(pair);
+    else if (pair.code == 42) vertices.back().bulge = numberOf(pair);
+    else if (pair.code == 40) vertices.back().startWidth = numberOf(pair);
+    else if (pair.code == 41) vertices.back().endWidth = numberOf(pair);
   }
   return vertices;
 }
 
 std::vector<PathPiece> hatchBoundary(const Entity& hatch) {
   std::vector<PathPiece> pieces;
+  for (HatchPath& path : hatchPaths(hatch))
+    for (PathPiece& piece : path.pieces) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+std::vector<HatchPath> hatchPaths(const Entity& hatch) {
+  std::vector<HatchPath> paths;
   PairCursor cursor(hatch.pairs);
-  if (!cursor.seek(91)) return pieces;
-  const int paths = static_cast<int>(cursor.number(91));
-  for (int path = 0; path < paths && cursor.seek(92); ++path) {
+  if (!cursor.seek(91)) return paths;
+  const int pathCount = static_cast<int>(cursor.number(91));
+  for (int path = 0; path < pathCount && cursor.seek(92); ++path) {
     const int flags = static_cast<int>(cursor.number(92));
+    std::vector<PathPiece>& pieces = paths.emplace_back(HatchPath{flags, {}}).pieces;
     if ((flags & kHatchPolylinePath) != 0) {
       PathPiece piece;
       cursor.take(72);
@@ -132,7 +144,7 @@ std::vector<PathPiece> hatchBoundary(const Entity& hatch) {
       for (int i = 0; i < edges && cursor.code() == 72; ++i) pieces.push_back(hatchEdge(cursor));
     }
   }
-  return pieces;
+  return paths;
 }
 
 std::vector<std::vector<Vec2>> multilineElements(const Entity& multiline) {

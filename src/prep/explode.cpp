@@ -9,9 +9,11 @@
 #include <unordered_set>
 
 #include "prep/entity_paths.h"
+#include "prep/fills.h"
 #include "prep/geometry.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
+#include "prep/polyline_widths.h"
 #include "prep/text_codes.h"
 
 namespace quilmar::prep {
@@ -36,6 +38,11 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
+constexpr int kHatchSolidFill = 1;  // code 70
+constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
+constexpr int kHatchIgnoreStyle = 2;  // code 75: the outermost boundary alone, islands filled
+// A width narrower than this on the screen (pixels) shows as its centre line.
+constexpr double kNarrowestWidth = 1;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -161,6 +168,91 @@ class Exploder {
     double end = degreesAt(conic.t1);
     if (cross(conic.u, conic.v) < 0) std::swap(start, end);  // mirrored: the sweep turns back
     emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
+  }
+
+  // --- fills (an adapter until the exploder's Pen implements fill(): replaced at the merge) ---
+
+  // Rings in world coordinates; false when nothing of them could be filled, and nothing was
+  // drawn.
+  bool emitFill(std::span<const std::vector<Vec2>> rings) {
+    const FillPieces pieces = fillRegion(rings, options_.screen);
+    if (pieces.triangles.empty()) return false;
+    for (const Triangle& t : pieces.triangles)
+      emit(SolidShape{worldPoint(t.a), worldPoint(t.b), worldPoint(t.c)});
+    for (std::vector<Vec2> ring : pieces.outlines) {
+      ring.push_back(ring.front());
+      emitPolyline(ring);
+    }
+    return true;
+  }
+
+  // Like emitFill, but a region that cannot be filled is drawn as its outline.
+  void emitFillOrOutline(const std::vector<Vec2>& ring) {
+    if (emitFill(std::span(&ring, 1))) return;
+    std::vector<Vec2> closed = ring;
+    closed.push_back(ring.front());
+    emitPolyline(closed);
+  }
+
+  // The world points of a piece of a path in object coordinates.
+  std::vector<Vec2> pathPoints(const PathPiece& piece, const Affine& map) {
+    std::vector<Vec2> points;
+    auto take = [&points](const std::vector<Vec2>& more) { points.insert(points.end(), more.begin(), more.end()); };
+    switch (piece.kind) {
+      case PathPiece::Kind::Polyline: {
+        const std::size_t count = piece.vertices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+          const PathVertex& from = piece.vertices[i];
+          points.push_back(map.apply(from.p));
+          if (i + 1 == count && !piece.closed) break;
+          const PathVertex& to = piece.vertices[(i + 1) % count];
+          if (from.bulge == 0 || !std::isfinite(from.bulge) || (from.p.x == to.p.x && from.p.y == to.p.y))
+            continue;
+          // The conic runs counter-clockwise: from the far end where the segment turns clockwise.
+          std::vector<Vec2> arc = flattenConic(bulgeArc(from.p, to.p, from.bulge).mapped(map), tolerance_);
+          if (from.bulge < 0) std::reverse(arc.begin(), arc.end());
+          take(arc);
+        }
+        break;
+      }
+      case PathPiece::Kind::Conic: take(flattenConic(piece.conic.mapped(map), tolerance_)); break;
+      case PathPiece::Kind::Spline: {
+        NurbsCurve curve = piece.spline;
+        for (Vec2& p : curve.points) p = map.apply(p);
+        if (repaired(curve)) take(flattenNurbs(curve, tolerance_));
+        break;
+      }
+      case PathPiece::Kind::FitCurve: {
+        std::vector<Vec2> fit = piece.fit;
+        for (Vec2& p : fit) p = map.apply(p);
+        take(throughFitPoints(fit, {}, {}, tolerance_));
+        break;
+      }
+    }
+    return points;
+  }
+
+  static double mapScale(const Affine& map) { return std::sqrt(std::abs(map.determinant())); }
+
+  // A polyline with widths, through `map`: false when it has none (or too narrow to show).
+  bool widePolyline(const std::vector<PathVertex>& vertices, bool closed, const Affine& map) {
+    if (!options_.fills || !hasWidth(vertices)) return false;
+    const double scale = mapScale(map);
+    double widest = 0;
+    for (const PathVertex& v : vertices) widest = std::max({widest, v.startWidth, v.endWidth});
+    if (options_.screen.known && widest * scale * options_.screen.pixelsPerUnit() < kNarrowestWidth)
+      return false;
+    const WidthPieces pieces = widthPieces(vertices, closed, scale > 0 ? tolerance_ / scale : tolerance_);
+    for (std::vector<Vec2> region : pieces.regions) {
+      for (Vec2& p : region) p = map.apply(p);
+      emitFillOrOutline(region);
+    }
+    const std::size_t count = vertices.size();
+    for (const std::size_t i : pieces.bareSegments) {
+      const std::vector<PathVertex> bare{vertices[i], vertices[(i + 1) % count]};
+      polylineSegments(bare, false, map);
+    }
+    return true;
   }
 
   // --- the kinds ---
@@ -303,8 +395,11 @@ class Exploder {
   }
 
   void lightPolyline(const Entity& e, const Context& ctx) {
-    polylineSegments(lightPolylineVertices(e), (e.integer(70) & kPolylineClosed) != 0,
-                     objectMap(e, ctx, 38));
+    const std::vector<PathVertex> vertices = lightPolylineVertices(e);
+    const bool closed = (e.integer(70) & kPolylineClosed) != 0;
+    const Affine map = objectMap(e, ctx, 38);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void polyline(const Entity& e, const Context& ctx) {
@@ -313,15 +408,19 @@ class Exploder {
     if ((flags & kPolyfaceMesh) != 0) return polyface(e, ctx);
     if ((flags & kPolygonMesh) != 0) return mesh(e, ctx);
     std::vector<PathVertex> vertices;
+    const double startWidth = e.number(40), endWidth = e.number(41);
     for (const Entity& v : e.children) {
       if ((v.integer(70) & kVertexSplineFrame) != 0) continue;
-      vertices.push_back({{v.number(10), v.number(20)}, v.number(42)});
+      vertices.push_back({{v.number(10), v.number(20)}, v.number(42), v.number(40, startWidth),
+                          v.number(41, endWidth)});
     }
     if ((flags & kPolyline3d) != 0) {
       for (PathVertex& v : vertices) v.bulge = 0;
       return polylineSegments(vertices, closed, ctx.m);
     }
-    polylineSegments(vertices, closed, objectMap(e, ctx));
+    const Affine map = objectMap(e, ctx);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void mesh(const Entity& e, const Context& ctx) {
@@ -554,10 +653,35 @@ class Exploder {
     if (!any) skip(e, "empty text");
   }
 
+  // A solid hatch's area by its style: every path by the even-odd rule, the outermost area
+  // alone (islands within islands left open), or the outermost boundary alone.
+  bool solidHatch(const Entity& e, const Affine& map) {
+    std::vector<std::vector<Vec2>> rings;
+    for (const HatchPath& path : hatchPaths(e)) {
+      std::vector<Vec2> ring;
+      for (const PathPiece& piece : path.pieces) {
+        const std::vector<Vec2> points = pathPoints(piece, map);
+        ring.insert(ring.end(), points.begin(), points.end());
+      }
+      if (ring.size() >= 3) rings.push_back(std::move(ring));
+    }
+    const int style = e.integer(75);
+    if (style == kHatchOuterStyle || style == kHatchIgnoreStyle) {
+      const int deepest = style == kHatchOuterStyle ? 1 : 0;
+      const std::vector<int> depths = nestingDepths(rings);
+      std::vector<std::vector<Vec2>> kept;
+      for (std::size_t i = 0; i < rings.size(); ++i)
+        if (depths[i] <= deepest) kept.push_back(std::move(rings[i]));
+      rings = std::move(kept);
+    }
+    return emitFill(rings);
+  }
+
   void hatch(const Entity& e, const Context& ctx) {
     const std::vector<PathPiece> pieces = hatchBoundary(e);
     if (pieces.empty()) return skip(e, "no boundary");
     const Affine map = objectMap(e, ctx);
+    if (options_.fills && (e.integer(70) & kHatchSolidFill) != 0 && solidHatch(e, map)) return;
     for (PathPiece piece : pieces) {
       switch (piece.kind) {
         case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;

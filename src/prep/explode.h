@@ -8,6 +8,7 @@
 
 #include "prep/drawing.h"
 #include "prep/report.h"
+#include "prep/screen_map.h"
 #include "prep/shapes.h"
 
 namespace quilmar::prep {
@@ -19,6 +20,9 @@ struct ExplodeOptions {
   bool explode = true;     // false: the six kinds as the converter reads them, nothing else
   double tolerance = 0;    // chord tolerance; 0: the default, relative to the drawing's size
   std::size_t mostShapes = kMostShapes;
+  bool fills = true;       // false: widths, fills and hatch patterns left out (centre lines, boundaries)
+  // Fills adapter (until the exploder's Pen carries the screen map): where the shapes land.
+  ScreenMap screen;
 };
 
 // More shapes than the bound would be written.

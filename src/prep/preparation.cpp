@@ -41,12 +41,16 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
   how.explode = options.explode;
   how.tolerance = options.tolerance;
   how.mostShapes = options.mostShapes;
+  how.fills = options.fills;
+  how.screen.known = !options.fit;  // fills adapter: the screen is known after the first pass
   std::vector<Shape> shapes = explode(drawing, how, prepared.report);
-  if (options.fit && options.explode && options.tolerance == 0) {
-    // Curves again, within a quarter of a screen pixel now that the scale is known.
+  if (options.fit && options.explode) {
+    // Curves again, within a quarter of a screen pixel now that the scale is known, and fills
+    // cut for the screen.
     const Extents box = extentsOf(shapes);
     if (!box.empty) {
-      how.tolerance = kFitTolerance / fitScale(box);
+      if (options.tolerance == 0) how.tolerance = kFitTolerance / fitScale(box);
+      how.screen = {fitScale(box), box.minX, box.minY, true};
       prepared.report = {};
       shapes = explode(drawing, how, prepared.report);
     }

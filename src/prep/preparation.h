@@ -13,6 +13,7 @@ struct PrepOptions {
   bool explode = true;
   bool fit = false;
   double tolerance = 0;  // 0: the default
+  bool fills = true;     // false (--no-fills): centre lines and boundaries only
   std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
 };
 
