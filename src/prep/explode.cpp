@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "prep/entity_paths.h"
 #include "prep/fills.h"
 #include "prep/geometry.h"
+#include "prep/hatch_pattern.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
 #include "prep/polyline_widths.h"
@@ -43,6 +45,10 @@ constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
 constexpr int kHatchIgnoreStyle = 2;  // code 75: the outermost boundary alone, islands filled
 // A width narrower than this on the screen (pixels) shows as its centre line.
 constexpr double kNarrowestWidth = 1;
+// Pattern lines closer than this on the screen (pixels) show as a solid fill.
+constexpr double kClosestPatternLines = 1.5;
+// A pattern that needs more pieces than this in one hatch is drawn as its boundary.
+constexpr std::size_t kMostPatternPieces = 2000;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -172,13 +178,14 @@ class Exploder {
 
   // --- fills (an adapter until the exploder's Pen implements fill(): replaced at the merge) ---
 
-  // Rings in world coordinates; false when nothing of them could be filled, and nothing was
-  // drawn.
+  // Rings in world coordinates; false when the region is too small to show as more than its
+  // boundary, and nothing was drawn.
   bool emitFill(std::span<const std::vector<Vec2>> rings) {
     const FillPieces pieces = fillRegion(rings, options_.screen);
-    if (pieces.triangles.empty()) return false;
+    if (pieces.triangles.empty() && pieces.lines.empty()) return false;
     for (const Triangle& t : pieces.triangles)
       emit(SolidShape{worldPoint(t.a), worldPoint(t.b), worldPoint(t.c)});
+    for (const Segment2& line : pieces.lines) emitLine(line.from, line.to);
     for (std::vector<Vec2> ring : pieces.outlines) {
       ring.push_back(ring.front());
       emitPolyline(ring);
@@ -653,9 +660,10 @@ class Exploder {
     if (!any) skip(e, "empty text");
   }
 
-  // A solid hatch's area by its style: every path by the even-odd rule, the outermost area
-  // alone (islands within islands left open), or the outermost boundary alone.
-  bool solidHatch(const Entity& e, const Affine& map) {
+  // A hatch's area by its style, in the coordinates `map` leads to: every path by the even-odd
+  // rule, the outermost area alone (islands within islands left open), or the outermost
+  // boundary alone.
+  std::vector<std::vector<Vec2>> hatchRings(const Entity& e, const Affine& map) {
     std::vector<std::vector<Vec2>> rings;
     for (const HatchPath& path : hatchPaths(e)) {
       std::vector<Vec2> ring;
@@ -666,22 +674,54 @@ class Exploder {
       if (ring.size() >= 3) rings.push_back(std::move(ring));
     }
     const int style = e.integer(75);
-    if (style == kHatchOuterStyle || style == kHatchIgnoreStyle) {
-      const int deepest = style == kHatchOuterStyle ? 1 : 0;
-      const std::vector<int> depths = nestingDepths(rings);
-      std::vector<std::vector<Vec2>> kept;
-      for (std::size_t i = 0; i < rings.size(); ++i)
-        if (depths[i] <= deepest) kept.push_back(std::move(rings[i]));
-      rings = std::move(kept);
+    if (style != kHatchOuterStyle && style != kHatchIgnoreStyle) return rings;
+    const int deepest = style == kHatchOuterStyle ? 1 : 0;
+    const std::vector<int> depths = nestingDepths(rings);
+    std::vector<std::vector<Vec2>> kept;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+      if (depths[i] <= deepest) kept.push_back(std::move(rings[i]));
+    return kept;
+  }
+
+  // A pattern hatch as its lines within the area; false where the boundary should stand in
+  // (the screen not known yet, no pattern lines, too many of them, or none inside).
+  bool patternHatch(const Entity& e, const Affine& map) {
+    if (!options_.screen.known) return false;
+    const std::vector<PatternLine> lines = hatchPatternLines(e);
+    if (lines.empty()) return false;
+    double densest = std::numeric_limits<double>::infinity();
+    for (const PatternLine& line : lines)
+      if (lineSpacing(line) > 0) densest = std::min(densest, lineSpacing(line));
+    if (densest * mapScale(map) * options_.screen.pixelsPerUnit() < kClosestPatternLines)
+      return emitFill(hatchRings(e, map));
+    // The pattern is laid in the hatch's own plane, then carried into the world.
+    const double scale = mapScale(map);
+    const double worldTolerance = tolerance_;
+    if (scale > 0) tolerance_ /= scale;
+    const std::vector<std::vector<Vec2>> rings = hatchRings(e, Affine{});
+    tolerance_ = worldTolerance;
+    const auto pieces = patternPieces(lines, rings, kMostPatternPieces);
+    if (!pieces) {
+      ++current_->skipped["pattern lines beyond " + std::to_string(kMostPatternPieces) + ", boundary drawn"];
+      return false;
     }
-    return emitFill(rings);
+    if (pieces->empty()) return false;
+    for (const Segment2& piece : *pieces) {
+      const Vec2 a = map.apply(piece.from), b = map.apply(piece.to);
+      if (a.x == b.x && a.y == b.y) emit(PointShape{worldPoint(a)});
+      else emitLine(a, b);
+    }
+    return true;
   }
 
   void hatch(const Entity& e, const Context& ctx) {
     const std::vector<PathPiece> pieces = hatchBoundary(e);
     if (pieces.empty()) return skip(e, "no boundary");
     const Affine map = objectMap(e, ctx);
-    if (options_.fills && (e.integer(70) & kHatchSolidFill) != 0 && solidHatch(e, map)) return;
+    if (options_.fills) {
+      const bool solid = (e.integer(70) & kHatchSolidFill) != 0;
+      if (solid ? emitFill(hatchRings(e, map)) : patternHatch(e, map)) return;
+    }
     for (PathPiece piece : pieces) {
       switch (piece.kind) {
         case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;

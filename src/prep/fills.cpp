@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "prep/converter_screen.h"
+#include "prep/triangulation.h"
 #include "prep/shapes.h"
 
 namespace quilmar::prep {
@@ -16,8 +17,12 @@ using Ring = std::vector<Vec2>;
 // Boundary detail below this (in written units, about a third of a pixel) cannot show on the
 // screen; leaving it out keeps the triangles few and fat.
 constexpr double kScreenDetail = 0.3;
-// Beyond this many corners a ring is cut into triangles no more: the clipping is quadratic.
+// Beyond this many corners a region is cut into triangles no more: the cutting is quadratic.
 constexpr std::size_t kMostCorners = 20000;
+// Covering lines lie this far apart (written units): closer than a pixel across and down.
+constexpr double kCoverSpacing = 0.9;
+// A piece thinner than this (written units) shows as its boundary alone.
+constexpr double kThinnestCovered = 1.5;
 
 double signedArea(const Ring& ring) {
   double twice = 0;
@@ -93,132 +98,82 @@ Ring simplified(const Ring& ring, double worldTolerance) {
   return out.size() >= 3 ? out : ring;
 }
 
-bool strictlyInside(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
-  if (samePoint(p, a) || samePoint(p, b) || samePoint(p, c)) return false;
-  const double d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
-  return d1 >= 0 && d2 >= 0 && d3 >= 0;  // a counter-clockwise triangle; on an edge counts
-}
-
-// One outer ring (counter-clockwise) with its holes (clockwise) joined into it: each hole, the
-// one reaching farthest right first, is bridged from its rightmost corner to a corner of the
-// outer ring that it sees along the ray to the right.
-Ring bridged(Ring outer, std::vector<Ring> holes) {
-  auto rightmost = [](const Ring& ring) {
-    return static_cast<std::size_t>(
-        std::max_element(ring.begin(), ring.end(), [](Vec2 a, Vec2 b) { return a.x < b.x; }) -
-        ring.begin());
-  };
-  std::sort(holes.begin(), holes.end(),
-            [&](const Ring& a, const Ring& b) { return a[rightmost(a)].x > b[rightmost(b)].x; });
-  for (const Ring& hole : holes) {
-    const std::size_t m = rightmost(hole);
-    const Vec2 from = hole[m];
-    double nearest = std::numeric_limits<double>::infinity();
-    std::size_t target = outer.size();
-    Vec2 hit{};
-    for (std::size_t i = 0, n = outer.size(); i < n; ++i) {
-      const Vec2 a = outer[i], b = outer[(i + 1) % n];
-      if ((a.y > from.y) == (b.y > from.y)) continue;
-      const double x = a.x + (from.y - a.y) * (b.x - a.x) / (b.y - a.y);
-      if (x < from.x || x >= nearest) continue;
-      nearest = x;
-      hit = {x, from.y};
-      target = a.x > b.x ? i : (i + 1) % n;
-    }
-    if (target == outer.size()) continue;  // not inside after all: left out
-    // A corner inside the triangle from, hit, target would hide the target: take the one of
-    // them closest in angle to the ray.
-    const Vec2 candidate = outer[target];
-    double bestAngle = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < outer.size(); ++i) {
-      const Vec2 p = outer[i];
-      if (samePoint(p, candidate)) continue;
-      const bool inside = cross(hit - from, candidate - from) >= 0
-                              ? strictlyInside(p, from, hit, candidate)
-                              : strictlyInside(p, from, candidate, hit);
-      if (!inside) continue;
-      const double angle = std::atan2(std::abs(p.y - from.y), p.x - from.x);
-      if (angle < bestAngle) {
-        bestAngle = angle;
-        target = i;
-      }
-    }
-    Ring joined(outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(target) + 1);
-    for (std::size_t k = 0; k <= hole.size(); ++k) joined.push_back(hole[(m + k) % hole.size()]);
-    joined.insert(joined.end(), outer.begin() + static_cast<std::ptrdiff_t>(target), outer.end());
-    outer = std::move(joined);
-  }
-  return outer;
-}
-
-// Ear clipping that always cuts the fattest ear, so that the triangles are as far from
-// slivers as the ring allows. What cannot be cut (a ring that crosses itself) is left out.
-class EarClipper {
- public:
-  explicit EarClipper(const Ring& ring)
-      : ring_(ring), next_(ring.size()), previous_(ring.size()), quality_(ring.size(), -1) {
-    const std::size_t n = ring.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      next_[i] = (i + 1) % n;
-      previous_[i] = (i + n - 1) % n;
-    }
-    left_ = n;
-    for (std::size_t i = 0; i < n; ++i) quality_[i] = earQuality(i);
-  }
-
-  std::vector<Triangle> run() {
-    std::vector<Triangle> triangles;
-    while (left_ >= 3) {
-      std::size_t best = ring_.size();
-      for (std::size_t i = first_, k = 0; k < left_; ++k, i = next_[i])
-        if (quality_[i] >= 0 && (best == ring_.size() || quality_[i] > quality_[best])) best = i;
-      if (best == ring_.size()) break;
-      if (quality_[best] > 0)
-        triangles.push_back({ring_[previous_[best]], ring_[best], ring_[next_[best]]});
-      cut(best);
-    }
-    return triangles;
-  }
-
- private:
-  // -1: not an ear; 0: a corner on a straight line (cut without a triangle); else the fatness,
-  // twice the area over the sum of the squared sides (largest for an equilateral triangle).
-  double earQuality(std::size_t i) const {
-    const Vec2 a = ring_[previous_[i]], b = ring_[i], c = ring_[next_[i]];
-    const double twiceArea = cross(b - a, c - b);
-    if (twiceArea == 0) return 0;
-    if (twiceArea < 0) return -1;
-    for (std::size_t j = next_[next_[i]]; j != previous_[i]; j = next_[j])
-      if (strictlyInside(ring_[j], a, b, c)) return -1;
-    const double sides = dot(b - a, b - a) + dot(c - b, c - b) + dot(a - c, a - c);
-    return twiceArea / sides;
-  }
-
-  void cut(std::size_t i) {
-    const std::size_t before = previous_[i], after = next_[i];
-    next_[before] = after;
-    previous_[after] = before;
-    if (first_ == i) first_ = after;
-    --left_;
-    if (left_ >= 3) {
-      quality_[before] = earQuality(before);
-      quality_[after] = earQuality(after);
-    }
-  }
-
-  const Ring& ring_;
-  std::vector<std::size_t> next_, previous_;
-  std::vector<double> quality_;
-  std::size_t first_ = 0;
-  std::size_t left_ = 0;
-};
-
-SolidShape writtenSolid(const Triangle& t, const ScreenMap& screen) {
+// Whether the converter fills the triangle, and only the triangle: corners on three pixels not
+// in one line (else it draws lines only), the seed clear of the outline.
+bool fillsOnScreen(const Triangle& t, const ScreenMap& screen) {
   const Vec2 a = screen.written(t.a), b = screen.written(t.b), c = screen.written(t.c);
-  return {computedPoint(a.x, a.y), computedPoint(b.x, b.y), computedPoint(c.x, c.y)};
+  const SolidShape solid{computedPoint(a.x, a.y), computedPoint(b.x, b.y), computedPoint(c.x, c.y)};
+  auto pixel = [](Vec2 p) {
+    return Vec2{static_cast<double>(pixelColumn(p.x)), static_cast<double>(pixelRow(p.y))};
+  };
+  const Vec2 pa = pixel(a), pb = pixel(b), pc = pixel(c);
+  return cross(pb - pa, pc - pa) != 0 && fillStaysInside(solid);
+}
+
+// The triangle's height over its longest side, and that side first.
+double heightOverLongest(Triangle& t) {
+  const double ab = length(t.b - t.a), bc = length(t.c - t.b), ca = length(t.a - t.c);
+  if (bc >= ab && bc >= ca) t = {t.b, t.c, t.a};
+  else if (ca >= ab && ca >= bc) t = {t.c, t.a, t.b};
+  const double base = length(t.b - t.a);
+  return base > 0 ? std::abs(cross(t.b - t.a, t.c - t.a)) / base : 0;
+}
+
+// Lines parallel to the longest side, `spacing` apart, from half a spacing above it up to the
+// far corner.
+void coverTriangle(Triangle t, double spacing, std::vector<Segment2>& lines) {
+  const double height = heightOverLongest(t);
+  if (!(height > 0)) return;
+  for (double up = std::min(spacing / 2, height / 2); up < height; up += spacing) {
+    const double share = up / height;
+    lines.push_back({t.a + share * (t.c - t.a), t.b + share * (t.c - t.b)});
+  }
+}
+
+// Lines along `direction` across the whole region, `spacing` apart; false when more than
+// `most` would be needed.
+bool coverRegion(std::span<const Ring> rings, Vec2 direction, double spacing, std::size_t most,
+                 std::vector<Segment2>& lines) {
+  const Vec2 across{-direction.y, direction.x};
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (const Ring& ring : rings)
+    for (const Vec2& p : ring) {
+      low = std::min(low, dot(p, across));
+      high = std::max(high, dot(p, across));
+    }
+  if ((high - low) / spacing > static_cast<double>(most)) return false;
+  std::vector<Segment2> made;
+  for (double offset = low + spacing / 2; offset < high; offset += spacing) {
+    const Vec2 origin = offset * across;
+    for (const auto& [from, to] : insideSpans(rings, origin, direction))
+      made.push_back({origin + from * direction, origin + to * direction});
+  }
+  if (made.size() > most) return false;
+  lines.insert(lines.end(), made.begin(), made.end());
+  return true;
 }
 
 }  // namespace
+
+std::vector<std::pair<double, double>> insideSpans(std::span<const std::vector<Vec2>> rings,
+                                                   Vec2 origin, Vec2 direction) {
+  std::vector<double> crossings;
+  for (const Ring& ring : rings)
+    for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+      const Vec2 a = ring[i], b = ring[(i + 1) % n];
+      // Sides of the corners against the line; a corner exactly on it counts as above, so a
+      // line through a corner crosses once or not at all.
+      const double sa = cross(direction, a - origin), sb = cross(direction, b - origin);
+      if ((sa >= 0) == (sb >= 0)) continue;
+      const Vec2 at = a + (sa / (sa - sb)) * (b - a);
+      crossings.push_back(dot(at - origin, direction) / dot(direction, direction));
+    }
+  std::sort(crossings.begin(), crossings.end());
+  std::vector<std::pair<double, double>> spans;
+  for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+    if (crossings[i + 1] > crossings[i]) spans.emplace_back(crossings[i], crossings[i + 1]);
+  return spans;
+}
 
 bool insideEvenOdd(std::span<const std::vector<Vec2>> rings, Vec2 point) {
   bool inside = false;
@@ -252,16 +207,17 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
     if (c.size() >= 3 && signedArea(c) != 0) clean.push_back(std::move(c));
     else if (c.size() >= 2) pieces.outlines.push_back(std::move(c));
   }
-  const std::size_t lineOutlines = pieces.outlines.size();
-  if (!screen.known || clean.empty()) {
+  if (!screen.known || clean.empty() || !(screen.scale > 0)) {
     pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
     return pieces;
   }
-  const double worldDetail = screen.scale > 0 ? kScreenDetail / screen.scale : 0;
+  const double perWritten = 1 / screen.scale;  // world units per written unit
   for (Ring& ring : clean) {
-    Ring simple = cleaned(simplified(ring, worldDetail));
+    Ring simple = cleaned(simplified(ring, kScreenDetail * perWritten));
     if (simple.size() >= 3 && signedArea(simple) != 0) ring = std::move(simple);
   }
+  std::vector<Triangle> thin;
+  double thickest = 0;
   const std::vector<int> depths = nestingDepths(clean);
   for (std::size_t i = 0; i < clean.size(); ++i) {
     if (depths[i] % 2 != 0) continue;
@@ -275,24 +231,42 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
       if (signedArea(hole) > 0) std::reverse(hole.begin(), hole.end());
       holes.push_back(std::move(hole));
     }
-    const Ring joined = bridged(std::move(outer), std::move(holes));
-    if (joined.size() > kMostCorners) {
+    std::size_t corners = outer.size();
+    for (const Ring& hole : holes) corners += hole.size() + 2;
+    if (corners > kMostCorners) {
       pieces.outlines.push_back(clean[i]);
       continue;
     }
-    for (const Triangle& t : EarClipper(joined).run()) {
+    for (Triangle t : triangulate(std::move(outer), std::move(holes))) {
       // A piece outside the region (a ring crossing itself, a hole across the outer ring) is
       // no part of the fill.
       if (!insideEvenOdd(clean, (1.0 / 3) * (t.a + t.b + t.c))) continue;
-      if (fillStaysInside(writtenSolid(t, screen))) pieces.triangles.push_back(t);
-      else pieces.outlines.push_back({t.a, t.b, t.c});
+      if (fillsOnScreen(t, screen)) {
+        pieces.triangles.push_back(t);
+        continue;
+      }
+      thickest = std::max(thickest, heightOverLongest(t) * screen.scale);
+      thin.push_back(t);
     }
   }
+  const double spacing = kCoverSpacing * perWritten;
   if (pieces.triangles.empty()) {
-    // Nothing fills: the rings themselves draw the region best.
-    pieces.outlines.resize(lineOutlines);
-    pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
+    if (thickest < kThinnestCovered) {
+      pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
+      return pieces;
+    }
+    // A thin region as a whole (a wide line, a narrow band): lines along its longest side.
+    Vec2 along{1, 0};
+    double longest = 0;
+    for (const Ring& ring : clean)
+      for (std::size_t k = 0; k < ring.size(); ++k)
+        if (const double l = length(ring[(k + 1) % ring.size()] - ring[k]); l > longest) {
+          longest = l;
+          along = (1 / l) * (ring[(k + 1) % ring.size()] - ring[k]);
+        }
+    if (coverRegion(clean, along, spacing, 2 * thin.size() + 8, pieces.lines)) return pieces;
   }
+  for (const Triangle& t : thin) coverTriangle(t, spacing, pieces.lines);
   return pieces;
 }
 
