@@ -88,10 +88,21 @@ Ring simplified(const Ring& ring, double worldTolerance) {
       farthest = d;
       opposite = i;
     }
+  // The corners farthest out in x and y stay, so that the ring keeps its extents.
+  std::vector<std::size_t> anchors{0, opposite};
+  for (auto by : {+[](Vec2 a, Vec2 b) { return a.x < b.x; }, +[](Vec2 a, Vec2 b) { return a.y < b.y; }}) {
+    const auto [low, high] = std::minmax_element(ring.begin(), ring.end(), by);
+    anchors.push_back(static_cast<std::size_t>(low - ring.begin()));
+    anchors.push_back(static_cast<std::size_t>(high - ring.begin()));
+  }
+  std::sort(anchors.begin(), anchors.end());
+  anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
   std::vector<bool> kept(ring.size(), false);
-  kept[0] = kept[opposite] = true;
-  keepDetail(ring, 0, opposite, worldTolerance, kept);
-  keepDetail(ring, opposite, ring.size(), worldTolerance, kept);
+  for (std::size_t k = 0; k < anchors.size(); ++k) {
+    kept[anchors[k]] = true;
+    const std::size_t to = k + 1 < anchors.size() ? anchors[k + 1] : ring.size();
+    keepDetail(ring, anchors[k], to, worldTolerance, kept);
+  }
   Ring out;
   for (std::size_t i = 0; i < ring.size(); ++i)
     if (kept[i]) out.push_back(ring[i]);
@@ -264,9 +275,15 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
           longest = l;
           along = (1 / l) * (ring[(k + 1) % ring.size()] - ring[k]);
         }
-    if (coverRegion(clean, along, spacing, 2 * thin.size() + 8, pieces.lines)) return pieces;
+    if (coverRegion(clean, along, spacing, 2 * thin.size() + 8, pieces.lines)) {
+      pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
+      return pieces;
+    }
   }
   for (const Triangle& t : thin) coverTriangle(t, spacing, pieces.lines);
+  // The covering lines stop short of the boundary: the outline draws it, and keeps the extents
+  // that --fit measured when it chose the screen map.
+  if (!thin.empty()) pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
   return pieces;
 }
 

@@ -27,6 +27,8 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
   return text;
 }
 
+ScreenMap screenMapOf(const Extents& box) { return {fitScale(box), box.minX, box.minY, true}; }
+
 }  // namespace
 
 Prepared prepare(std::string_view bytes, const PrepOptions& options) {
@@ -50,9 +52,17 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options) {
     const Extents box = extentsOf(shapes);
     if (!box.empty) {
       if (options.tolerance == 0) how.tolerance = kFitTolerance / fitScale(box);
-      how.screen = {fitScale(box), box.minX, box.minY, true};
+      how.screen = screenMapOf(box);
       prepared.report = {};
       shapes = explode(drawing, how, prepared.report);
+      // Curves flattened more coarsely can move the extents a little: the fills are cut once
+      // more for the screen map that --fit will use, or they might not stay inside.
+      const Extents moved = extentsOf(shapes);
+      if (how.fills && !moved.empty && !(screenMapOf(moved) == how.screen)) {
+        how.screen = screenMapOf(moved);
+        prepared.report = {};
+        shapes = explode(drawing, how, prepared.report);
+      }
     }
   }
   if (options.fit) fitToScreen(shapes);
