@@ -674,7 +674,10 @@ class Exploder {
       if (ring.size() >= 3) rings.push_back(std::move(ring));
     }
     const int style = e.integer(75);
+    std::size_t corners = 0;
+    for (const std::vector<Vec2>& ring : rings) corners += ring.size();
     if (style != kHatchOuterStyle && style != kHatchIgnoreStyle) return rings;
+    if (corners > kMostFillCorners) return {};  // too many to nest: the boundary stands in
     const int deepest = style == kHatchOuterStyle ? 1 : 0;
     const std::vector<int> depths = nestingDepths(rings);
     std::vector<std::vector<Vec2>> kept;

@@ -17,12 +17,12 @@ using Ring = std::vector<Vec2>;
 // Boundary detail below this (in written units, about a third of a pixel) cannot show on the
 // screen; leaving it out keeps the triangles few and fat.
 constexpr double kScreenDetail = 0.3;
-// Beyond this many corners a region is cut into triangles no more: the cutting is quadratic.
-constexpr std::size_t kMostCorners = 20000;
 // Covering lines lie this far apart (written units): closer than a pixel across and down.
 constexpr double kCoverSpacing = 0.9;
 // A piece thinner than this (written units) shows as its boundary alone.
 constexpr double kThinnestCovered = 1.5;
+// An unsafe triangle is never more than a few pixels thick; this only bounds odd input.
+constexpr double kMostCoverLines = 16;
 
 double signedArea(const Ring& ring) {
   double twice = 0;
@@ -135,8 +135,10 @@ double heightOverLongest(Triangle& t) {
 void coverTriangle(Triangle t, double spacing, std::vector<Segment2>& lines) {
   const double height = heightOverLongest(t);
   if (!(height > 0)) return;
-  for (double up = std::min(spacing / 2, height / 2); up < height; up += spacing) {
-    const double share = up / height;
+  const double first = std::min(spacing / 2, height / 2);
+  const double count = std::ceil((height - first) / spacing);
+  for (double k = 0; k < count && k < kMostCoverLines; ++k) {
+    const double share = (first + k * spacing) / height;
     lines.push_back({t.a + share * (t.c - t.a), t.b + share * (t.c - t.b)});
   }
 }
@@ -154,8 +156,9 @@ bool coverRegion(std::span<const Ring> rings, Vec2 direction, double spacing, st
     }
   if ((high - low) / spacing > static_cast<double>(most)) return false;
   std::vector<Segment2> made;
-  for (double offset = low + spacing / 2; offset < high; offset += spacing) {
-    const Vec2 origin = offset * across;
+  const double count = std::ceil((high - low) / spacing - 0.5);
+  for (double k = 0; k < count; ++k) {
+    const Vec2 origin = (low + (k + 0.5) * spacing) * across;
     for (const auto& [from, to] : insideSpans(rings, origin, direction))
       made.push_back({origin + from * direction, origin + to * direction});
   }
@@ -227,6 +230,12 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
     Ring simple = cleaned(simplified(ring, kScreenDetail * perWritten));
     if (simple.size() >= 3 && signedArea(simple) != 0) ring = std::move(simple);
   }
+  std::size_t corners = 0;
+  for (const Ring& ring : clean) corners += ring.size();
+  if (corners > kMostFillCorners) {
+    pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());
+    return pieces;
+  }
   std::vector<Triangle> thin;
   double thickest = 0;
   const std::vector<int> depths = nestingDepths(clean);
@@ -235,23 +244,19 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
     Ring outer = clean[i];
     if (signedArea(outer) < 0) std::reverse(outer.begin(), outer.end());
     std::vector<Ring> holes;
+    std::vector<Ring> own{clean[i]};  // the outer ring and its holes, for the test of each piece
     for (std::size_t j = 0; j < clean.size(); ++j) {
       if (depths[j] != depths[i] + 1 || !insideEvenOdd(std::span(clean).subspan(i, 1), clean[j][0]))
         continue;
+      own.push_back(clean[j]);
       Ring hole = clean[j];
       if (signedArea(hole) > 0) std::reverse(hole.begin(), hole.end());
       holes.push_back(std::move(hole));
     }
-    std::size_t corners = outer.size();
-    for (const Ring& hole : holes) corners += hole.size() + 2;
-    if (corners > kMostCorners) {
-      pieces.outlines.push_back(clean[i]);
-      continue;
-    }
     for (Triangle t : triangulate(std::move(outer), std::move(holes))) {
       // A piece outside the region (a ring crossing itself, a hole across the outer ring) is
       // no part of the fill.
-      if (!insideEvenOdd(clean, (1.0 / 3) * (t.a + t.b + t.c))) continue;
+      if (!insideEvenOdd(own, (1.0 / 3) * (t.a + t.b + t.c))) continue;
       if (fillsOnScreen(t, screen)) {
         pieces.triangles.push_back(t);
         continue;

@@ -2,6 +2,7 @@
 // inside them on the screen, and the outline where a piece is too small or too thin for that.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,6 +22,10 @@ struct FillPieces {
   std::vector<Segment2> lines;            // lines a pixel apart that cover a piece too thin to fill
   std::vector<std::vector<Vec2>> outlines;  // closed rings drawn as lines
 };
+
+// Beyond this many corners in all (after the screen's simplification) a region is drawn as its
+// rings: cutting it is quadratic in its corners.
+inline constexpr std::size_t kMostFillCorners = 20000;
 
 // Rings in world coordinates, even-odd rule: a ring inside one other ring is a hole, inside
 // two an island, and so on. The triangles cover the region and nothing beyond it; a piece whose

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kPatternLineCount = 78;
 constexpr int kDashCount = 79;
+// More repeats of the dashes than this along one stretch draw it as a solid line.
+constexpr double kMostPeriods = 4096;
 
 // The dashes of one line laid along [from, to] of it, the pattern starting at 0.
 void layDashes(const std::vector<double>& dashes, double from, double to, Vec2 origin, Vec2 along,
@@ -16,6 +18,12 @@ void layDashes(const std::vector<double>& dashes, double from, double to, Vec2 o
   double period = 0;
   for (double dash : dashes) period += std::abs(dash);
   if (dashes.empty() || !(period > 0)) {
+    pieces.push_back({origin + from * along, origin + to * along});
+    return;
+  }
+  // A period too short to move along the line (beside its distance from the base point) would
+  // never end: the line is drawn whole.
+  if ((to - from) / period > kMostPeriods || from + period == from) {
     pieces.push_back({origin + from * along, origin + to * along});
     return;
   }
@@ -41,11 +49,11 @@ std::vector<PatternLine> hatchPatternLines(const Entity& hatch) {
   std::size_t at = 0;
   while (at < pairs.size() && pairs[at].code != kPatternLineCount) ++at;
   if (at == pairs.size()) return lines;
-  const auto count = static_cast<std::size_t>(std::max(0.0, numberOf(pairs[at++])));
+  const double count = numberOf(pairs[at++]);
   auto take = [&](int code, double& value) {
     if (at < pairs.size() && pairs[at].code == code) value = numberOf(pairs[at++]);
   };
-  for (std::size_t i = 0; i < count && at < pairs.size() && pairs[at].code == 53; ++i) {
+  for (double i = 0; i < count && at < pairs.size() && pairs[at].code == 53; ++i) {
     PatternLine line;
     take(53, line.angleDegrees);
     take(43, line.base.x);
@@ -54,7 +62,7 @@ std::vector<PatternLine> hatchPatternLines(const Entity& hatch) {
     take(46, line.offset.y);
     double dashCount = 0;
     take(kDashCount, dashCount);
-    for (int k = 0; k < static_cast<int>(dashCount) && at < pairs.size() && pairs[at].code == 49; ++k)
+    for (double k = 0; k < dashCount && at < pairs.size() && pairs[at].code == 49; ++k)
       line.dashes.push_back(numberOf(pairs[at++]));
     lines.push_back(std::move(line));
   }
