@@ -172,7 +172,7 @@ void flipToThicker(const Ring& ring, std::vector<Corners>& triangles) {
   auto key = [](std::size_t a, std::size_t b) { return a < b ? Edge{a, b} : Edge{b, a}; };
   std::map<Edge, std::vector<std::size_t>> sharing;
   for (std::size_t t = 0; t < triangles.size(); ++t)
-    for (int k = 0; k < 3; ++k) sharing[key(triangles[t][k], triangles[t][(k + 1) % 3])].push_back(t);
+    for (std::size_t k = 0; k < 3; ++k) sharing[key(triangles[t][k], triangles[t][(k + 1) % 3])].push_back(t);
   std::vector<Edge> pending;
   for (const auto& [edge, owners] : sharing)
     if (owners.size() == 2) pending.push_back(edge);
@@ -193,7 +193,7 @@ void flipToThicker(const Ring& ring, std::vector<Corners>& triangles) {
     const std::size_t p = opposite(t1), q = opposite(t2);
     // t1 turns counter-clockwise as (u, v, p): find u, v in its order.
     std::size_t u = edge.first, v = edge.second;
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < 3; ++k)
       if (triangles[t1][k] == p) {
         u = triangles[t1][(k + 1) % 3];
         v = triangles[t1][(k + 2) % 3];
