@@ -14,9 +14,10 @@ namespace {
 
 using Ring = std::vector<Vec2>;
 
-// Boundary detail below this (in written units, about a third of a pixel) cannot show on the
-// screen; leaving it out keeps the triangles few and fat.
-constexpr double kScreenDetail = 0.3;
+// Boundary detail below this (in written units, under a pixel) barely shows on the screen, whose
+// outlines are floored to whole pixels anyway; leaving it out keeps the triangles few and fat
+// (at a third of a pixel, a ring 20 pixels wide is cut into pieces too slender to fill).
+constexpr double kScreenDetail = 0.7;
 // Covering lines lie this far apart (written units): closer than a pixel across and down.
 constexpr double kCoverSpacing = 0.9;
 // A piece thinner than this (written units) shows as its boundary alone.

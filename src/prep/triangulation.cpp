@@ -162,12 +162,23 @@ double leastHeight(Vec2 a, Vec2 b, Vec2 c) {
   return longest > 0 ? std::abs(cross(b - a, c - a)) / longest : 0;
 }
 
+enum class FlipRule { Delaunay, Thicker };
+
+// Whether d lies inside the circle through the counter-clockwise a, b, c (by a margin, so that
+// points on one circle do not flip back and forth).
+bool inCircle(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  const Vec2 ad = a - d, bd = b - d, cd = c - d;
+  const double det = dot(ad, ad) * cross(bd, cd) - dot(bd, bd) * cross(ad, cd) + dot(cd, cd) * cross(ad, bd);
+  const double size = dot(ad, ad) + dot(bd, bd) + dot(cd, cd);
+  return det > 1e-9 * size * size;
+}
+
 // Flips: an inner edge whose two triangles make a convex quadrilateral is replaced by the other
-// diagonal where that makes the thinner of the two triangles thicker (as Lawson's flips do for
-// the smallest angle; the height also settles points on one circle, where every choice is a
-// Delaunay one). The ring's own sides (and both sides of a bridge) belong to one triangle only,
-// so they stay.
-void flipToThicker(const Ring& ring, std::vector<Corners>& triangles) {
+// diagonal while the far corner lies inside the circumcircle (Lawson's flips, towards the
+// constrained Delaunay triangulation), or, by the other rule, while that makes the thinner of
+// the two triangles thicker. The ring's own sides (and both sides of a bridge) belong to one
+// triangle only, so they stay.
+void flip(const Ring& ring, std::vector<Corners>& triangles, FlipRule rule) {
   using Edge = std::pair<std::size_t, std::size_t>;
   auto key = [](std::size_t a, std::size_t b) { return a < b ? Edge{a, b} : Edge{b, a}; };
   std::map<Edge, std::vector<std::size_t>> sharing;
@@ -199,9 +210,13 @@ void flipToThicker(const Ring& ring, std::vector<Corners>& triangles) {
         v = triangles[t1][(k + 2) % 3];
       }
     const Vec2 pu = ring[u], pv = ring[v], pp = ring[p], pq = ring[q];
-    const double before = std::min(leastHeight(pu, pv, pp), leastHeight(pv, pu, pq));
-    const double after = std::min(leastHeight(pp, pu, pq), leastHeight(pq, pv, pp));
-    if (!(after > before * (1 + 1e-9))) continue;
+    if (rule == FlipRule::Delaunay) {
+      if (!inCircle(pu, pv, pp, pq)) continue;
+    } else {
+      const double before = std::min(leastHeight(pu, pv, pp), leastHeight(pv, pu, pq));
+      const double after = std::min(leastHeight(pp, pu, pq), leastHeight(pq, pv, pp));
+      if (!(after > before * (1 + 1e-9))) continue;
+    }
     // The new diagonal p-q must leave both new triangles turning counter-clockwise.
     if (!(cross(pq - pp, pu - pp) < 0 && cross(pq - pp, pv - pp) > 0)) continue;
     --flipsLeft;
@@ -262,7 +277,8 @@ std::vector<Triangle> triangulate(Ring outer, std::vector<Ring> holes) {
     corners = balanced(ring);
   } else {
     corners = EarClipper(ring).run();
-    flipToThicker(ring, corners);
+    flip(ring, corners, FlipRule::Delaunay);
+    flip(ring, corners, FlipRule::Thicker);
   }
   std::vector<Triangle> triangles;
   triangles.reserve(corners.size());

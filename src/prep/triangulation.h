@@ -1,6 +1,7 @@
 // A polygon with holes cut into triangles: each hole bridged into the outer ring, the ring cut
-// ear by ear, then inner edges flipped while that makes the thinner of two neighbours thicker,
-// so that the triangles are as far from slivers as the boundary allows.
+// ear by ear, then inner edges flipped towards the constrained Delaunay triangulation and on
+// while that makes the thinner of two neighbours thicker, so that the triangles are as far
+// from slivers as the boundary allows.
 #pragma once
 
 #include <vector>

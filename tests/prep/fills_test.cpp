@@ -59,7 +59,8 @@ TEST_P(FillRegion, CoversTheRegionWithSafeTrianglesInsideIt) {
     EXPECT_TRUE(insideEvenOdd(c.rings, (1.0 / 3) * (t.a + t.b + t.c))) << "a piece outside the region";
     filled += areaOf(t);
   }
-  EXPECT_LE(filled, c.area * (1 + 1e-9));
+  // Boundaries simplified for the screen stray from the rings by under a pixel.
+  EXPECT_LE(filled, c.area * 1.01);
   EXPECT_GE(filled, c.area * c.leastCovered);
   for (const Segment2& line : pieces.lines)
     EXPECT_TRUE(insideEvenOdd(c.rings, 0.5 * (line.from + line.to))) << "a covering line outside";
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"DiscWithASquareHole", {circle({30, 30}, 25, 96), box(25, 25, 35, 35)},
                    kPi * 625 - 100, 0.9},
         RegionCase{"Annulus", {circle({30, 30}, 25, 96), circle({30, 30}, 15, 64)},
-                   kPi * (625 - 225), 0.7}),
+                   kPi * (625 - 225), 0.95}),
     [](const ::testing::TestParamInfo<RegionCase>& param) { return param.param.name; });
 
 TEST(FillRegion, AThinBandIsCoveredByLinesAlongIt) {
