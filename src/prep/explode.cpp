@@ -201,7 +201,13 @@ class Exploder {
     emitPolyline(closed);
   }
 
-  // The world points of a piece of a path in object coordinates.
+  static bool withinReach(const Conic& conic) {
+    return length(conic.centre) <= kLargestCoordinate && length(conic.u) <= kLargestCoordinate &&
+           length(conic.v) <= kLargestCoordinate;
+  }
+
+  // The world points of a piece of a path in object coordinates (curves too large to flatten
+  // left out).
   std::vector<Vec2> pathPoints(const PathPiece& piece, const Affine& map) {
     std::vector<Vec2> points;
     auto take = [&points](const std::vector<Vec2>& more) { points.insert(points.end(), more.begin(), more.end()); };
@@ -215,14 +221,18 @@ class Exploder {
           const PathVertex& to = piece.vertices[(i + 1) % count];
           if (from.bulge == 0 || !std::isfinite(from.bulge) || (from.p.x == to.p.x && from.p.y == to.p.y))
             continue;
+          const Conic conic = bulgeArc(from.p, to.p, from.bulge).mapped(map);
+          if (!withinReach(conic)) continue;
           // The conic runs counter-clockwise: from the far end where the segment turns clockwise.
-          std::vector<Vec2> arc = flattenConic(bulgeArc(from.p, to.p, from.bulge).mapped(map), tolerance_);
+          std::vector<Vec2> arc = flattenConic(conic, tolerance_);
           if (from.bulge < 0) std::reverse(arc.begin(), arc.end());
           take(arc);
         }
         break;
       }
-      case PathPiece::Kind::Conic: take(flattenConic(piece.conic.mapped(map), tolerance_)); break;
+      case PathPiece::Kind::Conic:
+        if (withinReach(piece.conic.mapped(map))) take(flattenConic(piece.conic.mapped(map), tolerance_));
+        break;
       case PathPiece::Kind::Spline: {
         NurbsCurve curve = piece.spline;
         for (Vec2& p : curve.points) p = map.apply(p);

@@ -22,6 +22,12 @@ constexpr double kScreenDetail = 0.7;
 constexpr double kCoverSpacing = 0.9;
 // A piece thinner than this (written units) shows as its boundary alone.
 constexpr double kThinnestCovered = 1.5;
+// Covering lines beyond this many per corner of the region (and beyond the number always
+// allowed) are not drawn.
+constexpr std::size_t kMostCoverLinesPerCorner = 4;
+constexpr std::size_t kCoverLinesAlwaysAllowed = 1000;
+// Written values beyond this lie far off the screen: not judged, never filled.
+constexpr double kFarthestJudged = 1e9;
 // An unsafe triangle is never more than a few pixels thick; this only bounds odd input.
 constexpr double kMostCoverLines = 16;
 
@@ -114,6 +120,8 @@ Ring simplified(const Ring& ring, double worldTolerance) {
 // in one line (else it draws lines only), the seed clear of the outline.
 bool fillsOnScreen(const Triangle& t, const ScreenMap& screen) {
   const Vec2 a = screen.written(t.a), b = screen.written(t.b), c = screen.written(t.c);
+  for (const Vec2 p : {a, b, c})
+    if (!(std::abs(p.x) < kFarthestJudged && std::abs(p.y) < kFarthestJudged)) return false;
   const SolidShape solid{computedPoint(a.x, a.y), computedPoint(b.x, b.y), computedPoint(c.x, c.y)};
   auto pixel = [](Vec2 p) {
     return Vec2{static_cast<double>(pixelColumn(p.x)), static_cast<double>(pixelRow(p.y))};
@@ -287,6 +295,10 @@ FillPieces fillRegion(std::span<const std::vector<Vec2>> rings, const ScreenMap&
     }
   }
   for (const Triangle& t : thin) coverTriangle(t, spacing, pieces.lines);
+  // Thin pieces far larger than the screen (a ring of a huge radius) would need lines without
+  // end: their outline alone then.
+  if (pieces.lines.size() > std::max(kMostCoverLinesPerCorner * corners, kCoverLinesAlwaysAllowed))
+    pieces.lines.clear();
   // The covering lines stop short of the boundary: the outline draws it, and keeps the extents
   // that --fit measured when it chose the screen map.
   if (!thin.empty()) pieces.outlines.insert(pieces.outlines.end(), clean.begin(), clean.end());

@@ -25,7 +25,7 @@ struct FillPieces {
 
 // Beyond this many corners in all (after the screen's simplification) a region is drawn as its
 // rings: cutting it is quadratic in its corners.
-inline constexpr std::size_t kMostFillCorners = 20000;
+inline constexpr std::size_t kMostFillCorners = 5000;
 
 // Rings in world coordinates, even-odd rule: a ring inside one other ring is a hole, inside
 // two an island, and so on. The triangles cover the region and nothing beyond it; a piece whose

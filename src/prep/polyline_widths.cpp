@@ -9,6 +9,8 @@ namespace {
 // A corner is mitred while its point stays within this many half widths of the vertex; a
 // sharper one is bevelled (as CAD programs cut very sharp corners short).
 constexpr double kMiterLimit = 4;
+// An arc of a larger radius (or centre farther out) is drawn as its chord.
+constexpr double kLargestRadius = 1e15;
 
 struct Segment {
   std::size_t index = 0;
@@ -38,6 +40,8 @@ Segment straight(Vec2 from, Vec2 to, double startHalf, double endHalf) {
 Segment bulged(Vec2 from, Vec2 to, double bulge, double startHalf, double endHalf,
                double tolerance) {
   const Conic arc = bulgeArc(from, to, bulge);
+  if (!(length(arc.u) <= kLargestRadius) || !(length(arc.centre) <= kLargestRadius))
+    return straight(from, to, startHalf, endHalf);  // a bulge so slight that it is straight
   std::vector<Vec2> points = flattenConic(arc, tolerance);
   if (bulge < 0) std::reverse(points.begin(), points.end());
   const double radius = length(arc.u);
