@@ -26,6 +26,8 @@ const char* const kUsageText =
     "      --text=MODE      texts as 'strokes' of a stroke font at their size (the\n"
     "                       default with --fit), as 'converter' TEXT statements at their\n"
     "                       insertion point (the default without --fit), or 'none'\n"
+    "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
+    "                       boundaries only\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -76,6 +78,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
     }
     else if (a == "--no-simplify") line.prep.simplify = false;
+    else if (a == "--no-fills") line.prep.fills = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include "prep/entity_paths.h"
 #include "prep/fills.h"
 #include "prep/geometry.h"
+#include "prep/hatch_pattern.h"
 #include "prep/helix.h"
 #include "prep/leader_lines.h"
 #include "prep/mesh_edges.h"
@@ -21,6 +23,7 @@
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
 #include "prep/pen.h"
+#include "prep/polyline_widths.h"
 #include "prep/proxy_graphics.h"
 #include "prep/text_codes.h"
 #include "prep/text_runs.h"
@@ -55,6 +58,15 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
+constexpr int kHatchSolidFill = 1;  // code 70
+constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
+constexpr int kHatchIgnoreStyle = 2;  // code 75: the outermost boundary alone, islands filled
+// A width narrower than this on the screen (pixels) shows as its centre line.
+constexpr double kNarrowestWidth = 1;
+// Pattern lines closer than this on the screen (pixels) show as a solid fill.
+constexpr double kClosestPatternLines = 1.5;
+// A pattern that needs more pieces than this in one hatch is drawn as its boundary.
+constexpr std::size_t kMostPatternPieces = 2000;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -117,13 +129,11 @@ class Exploder {
       std::vector<std::vector<Vec2>> world(rings.begin(), rings.end());
       for (std::vector<Vec2>& ring : world)
         for (Vec2& p : ring) p = map_.apply(p);
-      const FillPieces pieces = fillRegion(world, exploder_.options_.screen);
-      for (const Triangle& t : pieces.triangles)
-        exploder_.emit(SolidShape{exploder_.worldPoint(t.a), exploder_.worldPoint(t.b),
-                                  exploder_.worldPoint(t.c)});
-      for (const std::vector<Vec2>& ring : pieces.outlines) {
+      if (exploder_.emitFill(world)) return;
+      for (std::vector<Vec2>& ring : world) {  // too small to show as more than its boundary
+        if (ring.empty()) continue;
+        ring.push_back(ring.front());
         exploder_.emitPolyline(ring);
-        if (ring.size() > 2) exploder_.emitLine(ring.back(), ring.front());
       }
     }
     void text(const TextRun& run) override { exploder_.textRun(run, map_); }
@@ -212,6 +222,101 @@ class Exploder {
     emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
   }
 
+  // --- fills: the Pen's and those of widths and hatches ---
+
+  // Rings in world coordinates; false when the region is too small to show as more than its
+  // boundary, and nothing was drawn.
+  bool emitFill(std::span<const std::vector<Vec2>> rings) {
+    const FillPieces pieces = fillRegion(rings, options_.screen);
+    if (pieces.triangles.empty() && pieces.lines.empty()) return false;
+    for (const Triangle& t : pieces.triangles)
+      emit(SolidShape{worldPoint(t.a), worldPoint(t.b), worldPoint(t.c)});
+    for (const Segment2& line : pieces.lines) emitLine(line.from, line.to);
+    for (std::vector<Vec2> ring : pieces.outlines) {
+      ring.push_back(ring.front());
+      emitPolyline(ring);
+    }
+    return true;
+  }
+
+  // Like emitFill, but a region that cannot be filled is drawn as its outline.
+  void emitFillOrOutline(const std::vector<Vec2>& ring) {
+    if (emitFill(std::span(&ring, 1))) return;
+    std::vector<Vec2> closed = ring;
+    closed.push_back(ring.front());
+    emitPolyline(closed);
+  }
+
+  static bool withinReach(const Conic& conic) {
+    return length(conic.centre) <= kLargestCoordinate && length(conic.u) <= kLargestCoordinate &&
+           length(conic.v) <= kLargestCoordinate;
+  }
+
+  // The world points of a piece of a path in object coordinates (curves too large to flatten
+  // left out).
+  std::vector<Vec2> pathPoints(const PathPiece& piece, const Affine& map) {
+    std::vector<Vec2> points;
+    auto take = [&points](const std::vector<Vec2>& more) { points.insert(points.end(), more.begin(), more.end()); };
+    switch (piece.kind) {
+      case PathPiece::Kind::Polyline: {
+        const std::size_t count = piece.vertices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+          const PathVertex& from = piece.vertices[i];
+          points.push_back(map.apply(from.p));
+          if (i + 1 == count && !piece.closed) break;
+          const PathVertex& to = piece.vertices[(i + 1) % count];
+          if (from.bulge == 0 || !std::isfinite(from.bulge) || (from.p.x == to.p.x && from.p.y == to.p.y))
+            continue;
+          const Conic conic = bulgeArc(from.p, to.p, from.bulge).mapped(map);
+          if (!withinReach(conic)) continue;
+          // The conic runs counter-clockwise: from the far end where the segment turns clockwise.
+          std::vector<Vec2> arc = flattenConic(conic, tolerance_);
+          if (from.bulge < 0) std::reverse(arc.begin(), arc.end());
+          take(arc);
+        }
+        break;
+      }
+      case PathPiece::Kind::Conic:
+        if (withinReach(piece.conic.mapped(map))) take(flattenConic(piece.conic.mapped(map), tolerance_));
+        break;
+      case PathPiece::Kind::Spline: {
+        NurbsCurve curve = piece.spline;
+        for (Vec2& p : curve.points) p = map.apply(p);
+        if (repaired(curve)) take(flattenNurbs(curve, tolerance_));
+        break;
+      }
+      case PathPiece::Kind::FitCurve: {
+        std::vector<Vec2> fit = piece.fit;
+        for (Vec2& p : fit) p = map.apply(p);
+        take(throughFitPoints(fit, {}, {}, tolerance_));
+        break;
+      }
+    }
+    return points;
+  }
+
+  static double mapScale(const Affine& map) { return std::sqrt(std::abs(map.determinant())); }
+
+  // A polyline with widths, through `map`: false when it has none (or too narrow to show).
+  bool widePolyline(const std::vector<PathVertex>& vertices, bool closed, const Affine& map) {
+    if (!options_.fills || !hasWidth(vertices)) return false;
+    const double scale = mapScale(map);
+    double widest = 0;
+    for (const PathVertex& v : vertices) widest = std::max({widest, v.startWidth, v.endWidth});
+    if (options_.screen.known && widest * scale * options_.screen.pixelsPerUnit() < kNarrowestWidth)
+      return false;
+    const WidthPieces pieces = widthPieces(vertices, closed, scale > 0 ? tolerance_ / scale : tolerance_);
+    for (std::vector<Vec2> region : pieces.regions) {
+      for (Vec2& p : region) p = map.apply(p);
+      emitFillOrOutline(region);
+    }
+    const std::size_t count = vertices.size();
+    for (const std::size_t i : pieces.bareSegments) {
+      const std::vector<PathVertex> bare{vertices[i], vertices[(i + 1) % count]};
+      polylineSegments(bare, false, map);
+    }
+    return true;
+  }
 
   // --- the kinds ---
 
@@ -464,8 +569,11 @@ class Exploder {
   }
 
   void lightPolyline(const Entity& e, const Context& ctx) {
-    polylineSegments(lightPolylineVertices(e), (e.integer(70) & kPolylineClosed) != 0,
-                     objectMap(e, ctx, 38));
+    const std::vector<PathVertex> vertices = lightPolylineVertices(e);
+    const bool closed = (e.integer(70) & kPolylineClosed) != 0;
+    const Affine map = objectMap(e, ctx, 38);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void polyline(const Entity& e, const Context& ctx) {
@@ -474,15 +582,19 @@ class Exploder {
     if ((flags & kPolyfaceMesh) != 0) return polyface(e, ctx);
     if ((flags & kPolygonMesh) != 0) return mesh(e, ctx);
     std::vector<PathVertex> vertices;
+    const double startWidth = e.number(40), endWidth = e.number(41);
     for (const Entity& v : e.children) {
       if ((v.integer(70) & kVertexSplineFrame) != 0) continue;
-      vertices.push_back({{v.number(10), v.number(20)}, v.number(42)});
+      vertices.push_back({{v.number(10), v.number(20)}, v.number(42), v.number(40, startWidth),
+                          v.number(41, endWidth)});
     }
     if ((flags & kPolyline3d) != 0) {
       for (PathVertex& v : vertices) v.bulge = 0;
       return polylineSegments(vertices, closed, ctx.m);
     }
-    polylineSegments(vertices, closed, objectMap(e, ctx));
+    const Affine map = objectMap(e, ctx);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void mesh(const Entity& e, const Context& ctx) {
@@ -756,10 +868,71 @@ class Exploder {
     if (!any) ++current_->skipped[nested_ ? "MTEXT in a block: empty text" : "empty text"];
   }
 
+  // A hatch's area by its style, in the coordinates `map` leads to: every path by the even-odd
+  // rule, the outermost area alone (islands within islands left open), or the outermost
+  // boundary alone.
+  std::vector<std::vector<Vec2>> hatchRings(const Entity& e, const Affine& map) {
+    std::vector<std::vector<Vec2>> rings;
+    for (const HatchPath& path : hatchPaths(e)) {
+      std::vector<Vec2> ring;
+      for (const PathPiece& piece : path.pieces) {
+        const std::vector<Vec2> points = pathPoints(piece, map);
+        ring.insert(ring.end(), points.begin(), points.end());
+      }
+      if (ring.size() >= 3) rings.push_back(std::move(ring));
+    }
+    const int style = e.integer(75);
+    std::size_t corners = 0;
+    for (const std::vector<Vec2>& ring : rings) corners += ring.size();
+    if (style != kHatchOuterStyle && style != kHatchIgnoreStyle) return rings;
+    if (corners > kMostFillCorners) return {};  // too many to nest: the boundary stands in
+    const int deepest = style == kHatchOuterStyle ? 1 : 0;
+    const std::vector<int> depths = nestingDepths(rings);
+    std::vector<std::vector<Vec2>> kept;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+      if (depths[i] <= deepest) kept.push_back(std::move(rings[i]));
+    return kept;
+  }
+
+  // A pattern hatch as its lines within the area; false where the boundary should stand in
+  // (the screen not known yet, no pattern lines, too many of them, or none inside).
+  bool patternHatch(const Entity& e, const Affine& map) {
+    if (!options_.screen.known) return false;
+    const std::vector<PatternLine> lines = hatchPatternLines(e);
+    if (lines.empty()) return false;
+    double densest = std::numeric_limits<double>::infinity();
+    for (const PatternLine& line : lines)
+      if (lineSpacing(line) > 0) densest = std::min(densest, lineSpacing(line));
+    if (densest * mapScale(map) * options_.screen.pixelsPerUnit() < kClosestPatternLines)
+      return emitFill(hatchRings(e, map));
+    // The pattern is laid in the hatch's own plane, then carried into the world.
+    const double scale = mapScale(map);
+    const double worldTolerance = tolerance_;
+    if (scale > 0) tolerance_ /= scale;
+    const std::vector<std::vector<Vec2>> rings = hatchRings(e, Affine{});
+    tolerance_ = worldTolerance;
+    const auto pieces = patternPieces(lines, rings, kMostPatternPieces);
+    if (!pieces) {
+      ++current_->skipped["pattern lines beyond " + std::to_string(kMostPatternPieces) + ", boundary drawn"];
+      return false;
+    }
+    if (pieces->empty()) return false;
+    for (const Segment2& piece : *pieces) {
+      const Vec2 a = map.apply(piece.from), b = map.apply(piece.to);
+      if (a.x == b.x && a.y == b.y) emit(PointShape{worldPoint(a)});
+      else emitLine(a, b);
+    }
+    return true;
+  }
+
   void hatch(const Entity& e, const Context& ctx) {
     const std::vector<PathPiece> pieces = hatchBoundary(e);
     if (pieces.empty()) return skip(e, "no boundary");
     const Affine map = objectMap(e, ctx);
+    if (options_.fills) {
+      const bool solid = (e.integer(70) & kHatchSolidFill) != 0;
+      if (solid ? emitFill(hatchRings(e, map)) : patternHatch(e, map)) return;
+    }
     for (PathPiece piece : pieces) {
       switch (piece.kind) {
         case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;

@@ -27,6 +27,7 @@ struct ExplodeOptions {
   std::size_t mostShapes = kMostShapes;
   TextMode text = TextMode::Converter;
   ScreenMap screen;        // where the world lands on the converter's screen, for fills
+  bool fills = true;       // false: widths, fills and hatch patterns left out (centre lines, boundaries)
 };
 
 // More shapes than the bound would be written.

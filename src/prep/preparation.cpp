@@ -32,6 +32,8 @@ std::string counted(const std::map<std::string, std::size_t>& counts) {
   return text;
 }
 
+ScreenMap screenMapOf(const Extents& box) { return {fitScale(box), box.minX, box.minY, true}; }
+
 }  // namespace
 
 namespace {
@@ -154,6 +156,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   how.tolerance = options.tolerance > 0 ? options.tolerance : held.tolerance;
   how.mostShapes = options.mostShapes;
   how.text = options.text.value_or(options.fit ? TextMode::Strokes : TextMode::Converter);
+  how.fills = options.fills;
   std::optional<ScreenFit> fit;
   if (options.fit) {
     how.screen.known = false;
@@ -164,7 +167,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     }
     if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty) {
       fit.emplace(box);
-      how.screen = {fitScale(box), box.minX, box.minY, true};
+      how.screen = screenMapOf(box);
     }
   }
   BodyWriter writer(body, prepared);

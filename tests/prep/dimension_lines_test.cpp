@@ -156,9 +156,11 @@ TEST(DimensionStyles, TableEntryAndTheEntitysOverrides) {
 }
 
 TEST(DimensionsWithoutBlocks, TheExploderDrawsThemAndSaysWhatItCannot) {
+  ExplodeOptions onALargeScreen;  // where the arrowheads are many pixels across and fill safely
+  onALargeScreen.screen.scale = 100;
   const auto shapes = testing::shapesOf(testing::drawingWith(
       {{0, "DIMENSION"}, {2, "*D9"}, {70, "0"}, {10, "10"}, {20, "5"}, {13, "0"}, {23, "0"},
-       {14, "10"}, {24, "0"}}));
+       {14, "10"}, {24, "0"}}), onALargeScreen);
   std::size_t solids = 0, texts = 0, lines = 0;
   for (const Shape& s : shapes) {
     solids += std::holds_alternative<SolidShape>(s);

@@ -222,7 +222,8 @@ def reference(filename):
 def prepared(filename, prep):
     with tempfile.TemporaryDirectory() as folder:
         output = os.path.join(folder, "OUT.DXF")
-        subprocess.run([prep, "-q", filename, output], check=True)
+        # The line work alone: widths and fills would add the pieces that fill them.
+        subprocess.run([prep, "-q", "--no-fills", filename, output], check=True)
         doc = ezdxf.readfile(output)
     work = LineWork()
     for e in doc.modelspace():

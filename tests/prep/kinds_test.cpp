@@ -2,6 +2,8 @@
 // MULTILEADER, TOLERANCE; small drawings built here, read back as shapes or as pen calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 
@@ -133,15 +135,19 @@ TEST(Leader, TheHookLineRunsOnUnderTheText) {
 }
 
 TEST(Leader, TheExploderTakesTheArrowSizeFromTheStyle) {
+  ExplodeOptions onALargeScreen;  // where the arrowhead is many pixels across and fills safely
+  onALargeScreen.screen.scale = 100;
   const auto shapes = shapesOf(testing::dxfText(
       {{0, "SECTION"}, {2, "HEADER"}, {9, "$DIMASZ"}, {40, "2"}, {0, "ENDSEC"},
        {0, "SECTION"}, {2, "ENTITIES"}, {0, "LEADER"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"},
-       {0, "ENDSEC"}, {0, "EOF"}}));
+       {0, "ENDSEC"}, {0, "EOF"}}), onALargeScreen);
   ASSERT_EQ(countOf<SolidShape>(shapes), 1u);
   for (const Shape& s : shapes)
     if (const auto* solid = std::get_if<SolidShape>(&s)) {
-      EXPECT_NEAR(solid->b.x.value, 2, kClose);
-      EXPECT_NEAR(solid->c.x.value, 2, kClose);
+      // The tip at the leader's start, the base the style's arrow size along it (in any order).
+      const double xs[] = {solid->a.x.value, solid->b.x.value, solid->c.x.value};
+      EXPECT_EQ(std::count_if(std::begin(xs), std::end(xs), [](double x) { return std::abs(x - 2) < kClose; }), 2);
+      EXPECT_EQ(std::count_if(std::begin(xs), std::end(xs), [](double x) { return std::abs(x) < kClose; }), 1);
     }
 }
 
