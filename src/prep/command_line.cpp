@@ -19,6 +19,8 @@ const char* const kUsageText =
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
+    "      --most-entities=N  stop, writing nothing, when more than N entities would be\n"
+    "                       written (default: 1000000)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
