@@ -28,6 +28,8 @@ const char* const kUsageText =
     "                       insertion point (the default without --fit), or 'none'\n"
     "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
     "                       boundaries only\n"
+    "      --most-entities=N  stop, writing nothing, when more than N entities would be\n"
+    "                       written (default: 1000000)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"

@@ -1,10 +1,13 @@
 #include "prep/converter_screen.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "prep/geometry.h"
 
@@ -127,8 +130,68 @@ void dropRepeatedStatements(std::vector<Shape>& shapes, Report& report) {
   shapes = std::move(out);
 }
 
+// The keys of statements whose values all fit in 16 bits (on a fitted screen, nearly all),
+// packed into two words and kept in one flat table: a sixth of the memory of a node set.
+class PackedKeys {
+ public:
+  using Packed = std::array<std::uint64_t, 2>;
+
+  // The key packed, or false when a value does not fit (or it is a text, kept whole).
+  static bool pack(const StatementKey& key, Packed& packed) {
+    if (!key.bytes.empty()) return false;
+    std::array<std::uint64_t, StatementKey::kMostValues> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (key.values[i] < kLowest || key.values[i] > kHighest) return false;
+      v[i] = static_cast<std::uint64_t>(key.values[i] - kLowest);
+    }
+    packed = {static_cast<std::uint64_t>(static_cast<unsigned char>(key.kind)) << 48 | v[0] << 32 |
+                  v[1] << 16 | v[2],
+              v[3] << 16 | v[4]};
+    return true;  // the kind is never 0, so neither is the first word
+  }
+
+  bool insert(const Packed& key) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();  // at most three quarters full
+    std::size_t at = slotOf(key);
+    while (slots_[at][0] != 0) {
+      if (slots_[at] == key) return false;
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = key;
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr long long kLowest = -32768;
+  static constexpr long long kHighest = 32767;
+  static constexpr std::size_t kFirstSize = 1024;
+
+  std::size_t slotOf(const Packed& key) const {
+    std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ULL ^ key[1] * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Packed> old(std::max(kFirstSize, slots_.size() * 2), Packed{});
+    old.swap(slots_);
+    count_ = 0;
+    for (const Packed& key : old)
+      if (key[0] != 0) insert(key);
+  }
+
+  std::vector<Packed> slots_;
+  std::size_t count_ = 0;
+};
+
 struct RepeatedStatements::Drawn {
-  std::unordered_set<StatementKey, StatementKeyHash> keys;
+  PackedKeys packed;
+  std::unordered_set<StatementKey, StatementKeyHash> keys;  // the others
+
+  bool insert(StatementKey&& key) {
+    PackedKeys::Packed p{};
+    return PackedKeys::pack(key, p) ? packed.insert(p) : keys.insert(std::move(key)).second;
+  }
 };
 
 RepeatedStatements::RepeatedStatements() : drawn_(std::make_unique<Drawn>()) {}
@@ -136,7 +199,7 @@ RepeatedStatements::~RepeatedStatements() = default;
 
 bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
   StatementKey key = std::visit(KeyOf{}, shape);
-  if (key.kind == 0 || drawn_->keys.insert(std::move(key)).second) return false;
+  if (key.kind == 0 || drawn_->insert(std::move(key))) return false;
   ++report.repeatedOnScreen;
   return true;
 }

@@ -24,8 +24,10 @@ std::string referenceDecimal(double value) {
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, value);
   const double rounded = std::strtod(buffer, nullptr);
-  const int exponent =
-      rounded == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
+  // (Beyond the largest double the digits read as infinity, printed "inf" whatever the decimals.)
+  const int exponent = rounded == 0 || !std::isfinite(rounded)
+                           ? 0
+                           : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
   const int decimals = std::clamp(kSignificantDigits - 1 - exponent, 0, kMostDecimals);
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
   std::string text(buffer);
