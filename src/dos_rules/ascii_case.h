@@ -13,6 +13,9 @@ inline constexpr char upperAscii(char c) {
 inline constexpr char lowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+inline constexpr bool isAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 inline std::string upperCased(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = upperAscii(c);

@@ -18,7 +18,18 @@ const char* const kUsageText =
     "                       (x 0 to 639, y 0 to 236)\n"
     "      --tolerance=T    chord tolerance for curves, in drawing units\n"
     "                       (default: 1/10000 of the drawing's size)\n"
+    "      --statements=N   with --fit, at most N line statements' worth (default 16000,\n"
+    "                       about what Free Pascal compiles); the shortest are left out\n"
+    "      --no-simplify    with --fit, keep the LINEs that the screen would show the same\n"
+    "                       without (joined ones, ones under others)\n"
     "      --no-explode     only the six kinds as they are; no blocks, curves or text codes\n"
+    "      --text=MODE      texts as 'strokes' of a stroke font at their size (the\n"
+    "                       default with --fit), as 'converter' TEXT statements at their\n"
+    "                       insertion point (the default without --fit), or 'none'\n"
+    "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
+    "                       boundaries only\n"
+    "      --most-entities=N  stop, writing nothing, when more than N entities would be\n"
+    "                       written (default: 1000000)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -31,6 +42,12 @@ bool parseTolerance(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc{} && ptr == end && std::isfinite(value) && value > 0;
+}
+
+bool parseCount(const std::string& text, std::size_t& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc{} && ptr == end && value > 0;
 }
 
 }  // namespace
@@ -52,6 +69,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     else if (a == "-q" || a == "--quiet") line.quiet = true;
     else if (a == "--fit") line.prep.fit = true;
     else if (a == "--no-explode") line.prep.explode = false;
+    else if (a.starts_with("--text=")) {
+      const std::string mode = a.substr(7);
+      if (mode == "strokes") line.prep.text = TextMode::Strokes;
+      else if (mode == "converter") line.prep.text = TextMode::Converter;
+      else if (mode == "none") line.prep.text = TextMode::None;
+      else {
+        line.error = "the text mode must be strokes, converter or none: '" + mode + "'";
+        return line;
+      }
+    }
+    else if (a == "--no-simplify") line.prep.simplify = false;
+    else if (a == "--no-fills") line.prep.fills = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {
@@ -65,6 +94,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       if (!parseTolerance(value, line.prep.tolerance)) {
         line.error = "the tolerance must be a positive number: '" + value + "'";
+        return line;
+      }
+    } else if (a.starts_with("--most-entities=")) {
+      const std::string value = a.substr(16);
+      if (!parseCount(value, line.prep.mostShapes)) {
+        line.error = "the most entities must be a whole number above 0: '" + value + "'";
+        return line;
+      }
+    } else if (a.starts_with("--statements=")) {
+      const std::string value = a.substr(13);
+      if (!parseCount(value, line.prep.statementBudget)) {
+        line.error = "the statements must be a positive whole number: '" + value + "'";
         return line;
       }
     } else {

@@ -1,9 +1,14 @@
 #include "prep/converter_screen.h"
 
+#include <algorithm>
 #include <charconv>
+#include <array>
+#include <cstdint>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "dos_rules/run_failure.h"
 #include "dos_rules/screen_mapping.h"
@@ -28,61 +33,79 @@ Vec2 pixelOf(const Point2& p) {
   return {static_cast<double>(pixelColumn(p.x)), static_cast<double>(pixelRow(p.y))};
 }
 
+// What a statement draws on the screen: its kind, its whole pixel values, and a text's bytes.
 struct StatementKey {
-  std::string operator()(const LineShape& s) const {
-    long long a[4] = {pixelColumn(s.from.x), pixelRow(s.from.y),
-                      pixelColumn(s.to.x), pixelRow(s.to.y)};
+  static constexpr std::size_t kMostValues = 5;
+  char kind = 0;  // 0: never repeated (a SOLID)
+  std::array<long long, kMostValues> values{};
+  std::string bytes;
+
+  bool operator==(const StatementKey&) const = default;
+};
+
+struct StatementKeyHash {
+  std::size_t operator()(const StatementKey& key) const {
+    // The boost-style combination: every value moves every bit of the hash.
+    constexpr std::size_t kMix = 0x9e3779b97f4a7c15ULL;
+    std::size_t h = std::hash<char>{}(key.kind);
+    auto mix = [&h](std::size_t v) { h ^= v + kMix + (h << 6) + (h >> 2); };
+    for (long long v : key.values) mix(std::hash<long long>{}(v));
+    if (!key.bytes.empty()) mix(std::hash<std::string>{}(key.bytes));
+    return h;
+  }
+};
+
+struct KeyOf {
+  StatementKey operator()(const LineShape& s) const {
+    StatementKey key{'L', {pixelColumn(s.from.x), pixelRow(s.from.y),
+                           pixelColumn(s.to.x), pixelRow(s.to.y), 0}, {}};
+    auto& a = key.values;
     if (a[2] < a[0] || (a[2] == a[0] && a[3] < a[1])) {
       std::swap(a[0], a[2]);
       std::swap(a[1], a[3]);
     }
-    return "L" + join(a, 4);
-  }
-  std::string operator()(const CircleShape& s) const {
-    long long a[3] = {pixelColumn(s.centre.x), pixelRow(s.centre.y),
-                      pixelColumn(s.radius)};
-    return "C" + join(a, 3);
-  }
-  std::string operator()(const ArcShape& s) const {
-    long long a[5] = {pixelColumn(s.centre.x), pixelRow(s.centre.y),
-                      pixelColumn(s.radius), pixelColumn(s.startDegrees),
-                      pixelColumn(s.endDegrees)};
-    return "A" + join(a, 5);
-  }
-  std::string operator()(const TextShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x), pixelRow(s.at.y, kTextBaseline)};
-    return "T" + join(a, 2) + s.bytes;
-  }
-  std::string operator()(const SolidShape&) const { return {}; }
-  std::string operator()(const PointShape& s) const {
-    long long a[2] = {pixelColumn(s.at.x), pixelRow(s.at.y)};
-    return "P" + join(a, 2);
-  }
-  static std::string join(const long long* values, int count) {
-    std::string key;
-    for (int i = 0; i < count; ++i) key += std::to_string(values[i]) + ",";
     return key;
+  }
+  StatementKey operator()(const CircleShape& s) const {
+    return {'C', {pixelColumn(s.centre.x), pixelRow(s.centre.y),
+                  pixelColumn(s.radius), 0, 0}, {}};
+  }
+  StatementKey operator()(const ArcShape& s) const {
+    return {'A', {pixelColumn(s.centre.x), pixelRow(s.centre.y),
+                  pixelColumn(s.radius), pixelColumn(s.startDegrees),
+                  pixelColumn(s.endDegrees)}, {}};
+  }
+  StatementKey operator()(const TextShape& s) const {
+    return {'T', {pixelColumn(s.at.x), pixelRow(s.at.y, kTextBaseline), 0, 0, 0},
+            s.bytes};
+  }
+  StatementKey operator()(const SolidShape&) const { return {}; }
+  StatementKey operator()(const PointShape& s) const {
+    return {'P', {pixelColumn(s.at.x), pixelRow(s.at.y), 0, 0, 0}, {}};
   }
 };
 
 }  // namespace
 
-long long pixelColumn(const Number& x) {
+long long pixelColumn(double x) {
   try {
-    return static_cast<long long>(screenColumn(writtenValue(x), PlainNarrowing{}));
+    return static_cast<long long>(screenColumn(x, PlainNarrowing{}));
   } catch (const RunFailure&) {
     return kBeyondScreen;
   }
 }
 
-long long pixelRow(const Number& y, int base) {
+long long pixelRow(double y, int base) {
   try {
     return static_cast<long long>(
-        screenRow(writtenValue(y), static_cast<float>(base), kVerticalScale, PlainNarrowing{}));
+        screenRow(y, static_cast<float>(base), kVerticalScale, PlainNarrowing{}));
   } catch (const RunFailure&) {
     return kBeyondScreen;
   }
 }
+
+long long pixelColumn(const Number& x) { return pixelColumn(writtenValue(x)); }
+long long pixelRow(const Number& y, int base) { return pixelRow(writtenValue(y), base); }
 
 bool fillStaysInside(const SolidShape& solid) {
   const Vec2 a = pixelOf(solid.a), b = pixelOf(solid.b), c = pixelOf(solid.c);
@@ -115,25 +138,91 @@ void outlineUnsafeSolids(std::vector<Shape>& shapes, Report& report) {
     out.push_back(LineShape{solid->b, solid->c});
     out.push_back(LineShape{solid->c, solid->a});
   }
-  if (outlined > 0) report.kinds["SOLID"].skipped["too small to fill on the screen, outlined"] += outlined;
+  if (outlined > 0) report.kinds["SOLID"].skipped[kOutlinedSolid] += outlined;
   shapes = std::move(out);
 }
 
 void dropRepeatedStatements(std::vector<Shape>& shapes, Report& report) {
-  std::unordered_set<std::string> drawn;
+  RepeatedStatements drawn;
   std::vector<Shape> out;
   out.reserve(shapes.size());
-  std::size_t repeated = 0;
-  for (Shape& shape : shapes) {
-    std::string key = std::visit(StatementKey{}, shape);
-    if (!key.empty() && !drawn.insert(std::move(key)).second) {
-      ++repeated;
-      continue;
-    }
-    out.push_back(std::move(shape));
-  }
-  if (repeated > 0) report.repeatedOnScreen = repeated;
+  for (Shape& shape : shapes)
+    if (!drawn.repeated(shape, report)) out.push_back(std::move(shape));
   shapes = std::move(out);
+}
+
+// The keys of statements whose values all fit in 16 bits (on a fitted screen, nearly all),
+// packed into two words and kept in one flat table: a sixth of the memory of a node set.
+class PackedKeys {
+ public:
+  using Packed = std::array<std::uint64_t, 2>;
+
+  // The key packed, or false when a value does not fit (or it is a text, kept whole).
+  static bool pack(const StatementKey& key, Packed& packed) {
+    if (!key.bytes.empty()) return false;
+    std::array<std::uint64_t, StatementKey::kMostValues> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (key.values[i] < kLowest || key.values[i] > kHighest) return false;
+      v[i] = static_cast<std::uint64_t>(key.values[i] - kLowest);
+    }
+    packed = {static_cast<std::uint64_t>(static_cast<unsigned char>(key.kind)) << 48 | v[0] << 32 |
+                  v[1] << 16 | v[2],
+              v[3] << 16 | v[4]};
+    return true;  // the kind is never 0, so neither is the first word
+  }
+
+  bool insert(const Packed& key) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();  // at most three quarters full
+    std::size_t at = slotOf(key);
+    while (slots_[at][0] != 0) {
+      if (slots_[at] == key) return false;
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = key;
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr long long kLowest = -32768;
+  static constexpr long long kHighest = 32767;
+  static constexpr std::size_t kFirstSize = 1024;
+
+  std::size_t slotOf(const Packed& key) const {
+    std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ULL ^ key[1] * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Packed> old(std::max(kFirstSize, slots_.size() * 2), Packed{});
+    old.swap(slots_);
+    count_ = 0;
+    for (const Packed& key : old)
+      if (key[0] != 0) insert(key);
+  }
+
+  std::vector<Packed> slots_;
+  std::size_t count_ = 0;
+};
+
+struct RepeatedStatements::Drawn {
+  PackedKeys packed;
+  std::unordered_set<StatementKey, StatementKeyHash> keys;  // the others
+
+  bool insert(StatementKey&& key) {
+    PackedKeys::Packed p{};
+    return PackedKeys::pack(key, p) ? packed.insert(p) : keys.insert(std::move(key)).second;
+  }
+};
+
+RepeatedStatements::RepeatedStatements() : drawn_(std::make_unique<Drawn>()) {}
+RepeatedStatements::~RepeatedStatements() = default;
+
+bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
+  StatementKey key = std::visit(KeyOf{}, shape);
+  if (key.kind == 0 || drawn_->insert(std::move(key))) return false;
+  ++report.repeatedOnScreen;
+  return true;
 }
 
 }  // namespace quilmar::prep

@@ -1,6 +1,7 @@
 #include "prep/dos_writer.h"
 
-#include <cstdio>
+#include <array>
+#include <string_view>
 
 #include "prep/extents.h"
 #include "prep/number_format.h"
@@ -8,17 +9,42 @@
 namespace quilmar::prep {
 namespace {
 
+constexpr int kCodeWidth = 3;
+constexpr int kFewestWideCode = 100;
+
+// A group code right-justified in three characters, as the converter compares it.
+class CodeTexts {
+ public:
+  constexpr CodeTexts() {
+    for (int code = 0; code < kFewestWideCode; ++code) {
+      auto& text = texts_[static_cast<std::size_t>(code)];
+      text = {' ', code < 10 ? ' ' : static_cast<char>('0' + code / 10),
+              static_cast<char>('0' + code % 10)};
+    }
+  }
+  std::string_view operator[](int code) const {
+    return {texts_[static_cast<std::size_t>(code)].data(), kCodeWidth};
+  }
+
+ private:
+  std::array<std::array<char, kCodeWidth>, kFewestWideCode> texts_{};
+};
+
+constexpr CodeTexts kCodeTexts;
+
 class DosLines {
  public:
   explicit DosLines(std::string& out) : out_(out) {}
 
   void pair(int code, std::string_view value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%3d", code);
-    line(buffer);
+    line(kCodeTexts[code]);
     line(value);
   }
-  void number(int code, const Number& value) { pair(code, decimalText(value)); }
+  void number(int code, const Number& value) {
+    line(kCodeTexts[code]);
+    appendDecimalText(out_, value);
+    out_ += "\r\n";
+  }
   void point(int xCode, const Point2& p) {
     number(xCode, p.x);
     number(xCode + 10, p.y);
@@ -70,11 +96,9 @@ struct EntityWriter {
 
 }  // namespace
 
-std::string writeDosDrawing(const std::vector<Shape>& shapes) {
+std::string dosHead(const Extents& box) {
   std::string text;
-  text.reserve(64 * shapes.size() + 256);
   DosLines out(text);
-  const Extents box = extentsOf(shapes);
   out.pair(0, "SECTION");
   out.pair(2, "HEADER");
   out.pair(9, "$ACADVER");
@@ -88,9 +112,19 @@ std::string writeDosDrawing(const std::vector<Shape>& shapes) {
   out.pair(0, "ENDSEC");
   out.pair(0, "SECTION");
   out.pair(2, "ENTITIES");
-  for (const Shape& shape : shapes) std::visit(EntityWriter{out}, shape);
-  out.pair(0, "ENDSEC");
-  out.pair(0, "EOF");
+  return text;
+}
+
+void appendDosEntity(std::string& out, const Shape& shape) {
+  DosLines lines(out);
+  std::visit(EntityWriter{lines}, shape);
+}
+
+std::string writeDosDrawing(const std::vector<Shape>& shapes) {
+  std::string text = dosHead(extentsOf(shapes));
+  text.reserve(64 * shapes.size() + 256);
+  for (const Shape& shape : shapes) appendDosEntity(text, shape);
+  text += kDosTail;
   return text;
 }
 

@@ -1,9 +1,10 @@
 #include "prep/drawing.h"
 
-#include "prep/ascii_text.h"
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "dos_rules/ascii_case.h"
 
 namespace quilmar::prep {
 namespace {
@@ -15,61 +16,128 @@ bool isKindName(const GroupPair& pair, std::string_view name) {
   return pair.code == 0 && upperCased(trimmedText(pair.value)) == name;
 }
 
-// The pairs from `at` up to the next code 0, as one entity.
-Entity takeEntity(const std::vector<GroupPair>& pairs, std::size_t& at) {
-  Entity entity;
-  entity.kind = upperCased(trimmedText(pairs[at].value));
-  entity.place = pairs[at].place;
-  ++at;
-  while (at < pairs.size() && pairs[at].code != 0) entity.pairs.push_back(pairs[at++]);
-  return entity;
+// A pair source over pairs already read.
+class HeldPairs {
+ public:
+  explicit HeldPairs(const std::vector<GroupPair>& pairs) : pairs_(pairs) {}
+  bool done() const { return at_ >= pairs_.size(); }
+  const GroupPair& current() const { return pairs_[at_]; }
+  void advance() { ++at_; }
+  void takeInto(std::vector<GroupPair>& to) { to.push_back(pairs_[at_++]); }
+
+ private:
+  const std::vector<GroupPair>& pairs_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+// A pair source over the reader, one pair ahead.
+class StreamedPairs {
+ public:
+  explicit StreamedPairs(std::string_view bytes) : reader_(bytes) {
+    advance();
+    anyPair_ = !done_;
+  }
+  bool done() const { return done_; }
+  const GroupPair& current() const { return current_; }
+  void advance() { done_ = !reader_.next(current_); }
+  void takeInto(std::vector<GroupPair>& to) {
+    to.push_back(std::move(current_));
+    advance();
+  }
+  bool binary() const { return reader_.binary(); }
+  bool endedAtEof() const { return reader_.endedAtEof(); }
+  Place reached() const { return reader_.reached(); }
+  bool anyPair() const { return anyPair_; }
+  std::size_t offset() const { return reader_.offset(); }
+
+ private:
+  PairReader reader_;
+  GroupPair current_;
+  bool done_ = false;
+  bool anyPair_ = false;
+};
+
+namespace {
+
+// The pairs from the current one up to the next code 0, as one entity.
+template <typename Source>
+void takeEntity(Source& source, Entity& entity) {
+  entity.kind = upperCased(trimmedText(source.current().value));
+  entity.place = source.current().place;
+  entity.pairs.clear();
+  entity.children.clear();
+  source.advance();
+  while (!source.done() && source.current().code != 0) source.takeInto(entity.pairs);
+}
+
+bool isChild(const Entity& entity) { return entity.kind == "VERTEX" || entity.kind == "ATTRIB"; }
+bool takesChildren(const Entity& entity) {
+  return entity.kind == "POLYLINE" || entity.kind == "INSERT";
 }
 
 // Entities up to the pair for which `stop` holds (not taken); VERTEX and ATTRIB go to the
 // POLYLINE or INSERT before them, SEQEND closes that list.
-template <typename Stop>
-std::vector<Entity> takeEntities(const std::vector<GroupPair>& pairs, std::size_t& at, Stop stop) {
+template <typename Source, typename Stop>
+std::vector<Entity> takeEntities(Source& source, Stop stop) {
   std::vector<Entity> entities;
   bool collecting = false;
-  while (at < pairs.size() && !stop(pairs[at])) {
-    if (pairs[at].code != 0) {
-      ++at;
+  while (!source.done() && !stop(source.current())) {
+    if (source.current().code != 0) {
+      source.advance();
       continue;
     }
-    Entity entity = takeEntity(pairs, at);
+    Entity entity;
+    takeEntity(source, entity);
     if (entity.kind == "SEQEND") {
       collecting = false;
-    } else if ((entity.kind == "VERTEX" || entity.kind == "ATTRIB") && collecting) {
+    } else if (isChild(entity) && collecting) {
       entities.back().children.push_back(std::move(entity));
     } else {
-      collecting = entity.kind == "POLYLINE" || entity.kind == "INSERT";
+      collecting = takesChildren(entity);
       entities.push_back(std::move(entity));
     }
   }
   return entities;
 }
 
-void readHeader(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& drawing) {
+bool endsEntities(const GroupPair& pair) {
+  return isKindName(pair, "ENDSEC") || isKindName(pair, "EOF");
+}
+
+template <typename Source>
+void readHeader(Source& source, Drawing& drawing) {
   std::string variable;
-  while (at < pairs.size() && pairs[at].code != 0) {
-    const GroupPair& pair = pairs[at++];
+  while (!source.done() && source.current().code != 0) {
+    const GroupPair& pair = source.current();
     if (pair.code == 9) {
       variable = upperCased(trimmedText(pair.value));
     } else if (variable == "$ACADVER" && pair.code == 1) {
       drawing.version = std::string(trimmedText(pair.value));
     } else if (variable == "$DWGCODEPAGE" && pair.code == 3) {
       drawing.codePage = std::string(trimmedText(pair.value));
+    } else if (variable.starts_with("$DIM") && pair.code >= 40 && pair.code < 80) {
+      drawing.dimensionStyles.takeHeaderValue(variable, pair);
     }
+    source.advance();
   }
 }
 
-void readTables(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& drawing) {
-  while (at < pairs.size() && !isKindName(pairs[at], "ENDSEC")) {
-    if (!isKindName(pairs[at], "LAYER")) {
-      ++at;
+template <typename Source>
+void readTables(Source& source, Drawing& drawing) {
+  Entity layer;
+  while (!source.done() && !isKindName(source.current(), "ENDSEC")) {
+    if (isKindName(source.current(), "DIMSTYLE")) {
+      takeEntity(source, layer);
+      drawing.dimensionStyles.takeEntry(layer);
       continue;
     }
-    const Entity layer = takeEntity(pairs, at);
+    if (!isKindName(source.current(), "LAYER")) {
+      source.advance();
+      continue;
+    }
+    takeEntity(source, layer);
     if (!layer.has(2)) continue;  // the table's own head
     const bool off = layer.integer(62, 7) < 0;
     const bool frozen = (layer.integer(70) & kLayerFrozen) != 0;
@@ -77,28 +145,49 @@ void readTables(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& d
   }
 }
 
-void readBlocks(const std::vector<GroupPair>& pairs, std::size_t& at, Drawing& drawing) {
-  while (at < pairs.size() && !isKindName(pairs[at], "ENDSEC")) {
-    if (!isKindName(pairs[at], "BLOCK")) {
-      ++at;
+template <typename Source>
+void readBlocks(Source& source, Drawing& drawing) {
+  Entity head;
+  while (!source.done() && !isKindName(source.current(), "ENDSEC")) {
+    if (!isKindName(source.current(), "BLOCK")) {
+      source.advance();
       continue;
     }
-    const Entity head = takeEntity(pairs, at);
+    takeEntity(source, head);
     Block block;
     block.name = upperCased(trimmedText(head.text(2)));
     block.baseX = head.number(10);
     block.baseY = head.number(20);
     block.external = (head.integer(70) & kBlockExternal) != 0;
-    block.entities = takeEntities(pairs, at, [](const GroupPair& pair) {
+    block.recordHandle = upperCased(trimmedText(head.text(330)));
+    block.entities = takeEntities(source, [](const GroupPair& pair) {
       return isKindName(pair, "ENDBLK") || isKindName(pair, "ENDSEC") || isKindName(pair, "BLOCK");
     });
     if (!block.name.empty()) drawing.blocks.insert_or_assign(block.name, std::move(block));
   }
 }
 
+// At a SECTION pair: its name, and the reader of the sections that are held. True when it is
+// the ENTITIES section, whose pairs come next.
+template <typename Source>
+bool enterSection(Source& source, Drawing& drawing, bool holdSections, std::string& name) {
+  source.advance();
+  name.clear();
+  if (!source.done() && source.current().code == 2) {
+    name = upperCased(trimmedText(source.current().value));
+    source.advance();
+  }
+  if (name == "ENTITIES") return true;
+  if (!holdSections) return false;
+  if (name == "HEADER") readHeader(source, drawing);
+  else if (name == "TABLES") readTables(source, drawing);
+  else if (name == "BLOCKS") readBlocks(source, drawing);
+  return false;
+}
+
 }  // namespace
 
-std::string upperCased(std::string_view text) { return asciiUpperCased(text); }
+std::string upperCased(std::string_view text) { return quilmar::upperCased(text); }
 
 std::string_view trimmedText(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -156,29 +245,109 @@ const Block* Drawing::block(std::string_view name) const {
   return found == blocks.end() ? nullptr : &found->second;
 }
 
+const Block* Drawing::blockOfRecord(std::string_view handle) const {
+  const std::string wanted = upperCased(trimmedText(handle));
+  if (wanted.empty()) return nullptr;
+  for (const auto& [name, block] : blocks)
+    if (block.recordHandle == wanted) return &block;
+  return nullptr;
+}
+
 Drawing buildDrawing(const std::vector<GroupPair>& pairs) {
   Drawing drawing;
-  std::size_t at = 0;
-  while (at < pairs.size()) {
-    if (isKindName(pairs[at], "SECTION")) {
-      ++at;
-      const std::string name =
-          at < pairs.size() && pairs[at].code == 2 ? upperCased(trimmedText(pairs[at++].value)) : "";
-      if (name == "HEADER") readHeader(pairs, at, drawing);
-      else if (name == "TABLES") readTables(pairs, at, drawing);
-      else if (name == "BLOCKS") readBlocks(pairs, at, drawing);
-      else if (name == "ENTITIES") {
-        std::vector<Entity> entities = takeEntities(pairs, at, [](const GroupPair& pair) {
-          return isKindName(pair, "ENDSEC") || isKindName(pair, "EOF");
-        });
+  HeldPairs source(pairs);
+  std::string section;
+  while (!source.done()) {
+    if (isKindName(source.current(), "SECTION")) {
+      if (enterSection(source, drawing, true, section)) {
+        std::vector<Entity> entities = takeEntities(source, endsEntities);
         for (Entity& entity : entities) drawing.entities.push_back(std::move(entity));
       }
       continue;
     }
-    ++at;
+    source.advance();
   }
   drawing.encoding = encodingFor(drawing.version, drawing.codePage);
   return drawing;
+}
+
+EntityStream::EntityStream(std::string_view bytes, Drawing* held)
+    : source_(std::make_unique<StreamedPairs>(bytes)), held_(held) {}
+
+EntityStream::~EntityStream() = default;
+
+bool EntityStream::binary() const { return source_->binary(); }
+
+std::size_t EntityStream::offset() const { return source_->offset(); }
+
+bool EntityStream::next(Entity& entity) {
+  StreamedPairs& source = *source_;
+  Drawing ignored;
+  for (;;) {
+    if (inEntities_) {
+      if (nextInSection(entity)) return true;
+      inEntities_ = false;
+      continue;
+    }
+    if (source.done()) break;
+    if (isKindName(source.current(), "SECTION")) {
+      inEntities_ = enterSection(source, held_ != nullptr ? *held_ : ignored, held_ != nullptr,
+                                 openSection_);
+      if (openSection_.empty()) openSection_ = "unnamed";
+      hadEntities_ = hadEntities_ || inEntities_;
+      continue;
+    }
+    if (isKindName(source.current(), "ENDSEC")) openSection_.clear();
+    source.advance();
+  }
+  if (!source.endedAtEof()) cutOff();
+  if (held_ != nullptr) held_->encoding = encodingFor(held_->version, held_->codePage);
+  return false;
+}
+
+void EntityStream::cutOff() const {
+  Place reached = source_->reached();
+  if (!source_->anyPair()) {
+    reached.at = std::max<std::size_t>(reached.at, 1);
+    throw ReadFailure(describe(reached) +
+                      ": the file ends before its first group code: it holds no DXF drawing");
+  }
+  std::string missing = "EOF is missing";
+  if (!openSection_.empty())
+    missing = "inside its " + openSection_ + " section: ENDSEC and EOF are missing";
+  throw ReadFailure(describe(reached) + ": the drawing ends there, " + missing +
+                    " (the file is cut off)");
+}
+
+// As takeEntities, an entity at a time: one is complete when the next one that is not its
+// child begins, or the section ends.
+bool EntityStream::nextInSection(Entity& entity) {
+  StreamedPairs& source = *source_;
+  while (!source.done() && !endsEntities(source.current())) {
+    if (source.current().code != 0) {
+      source.advance();
+      continue;
+    }
+    takeEntity(source, incoming_);
+    if (incoming_.kind == "SEQEND") {
+      collecting_ = false;
+    } else if (isChild(incoming_) && collecting_) {
+      pending_.children.push_back(std::move(incoming_));
+    } else {
+      collecting_ = takesChildren(incoming_);
+      std::swap(pending_, incoming_);
+      if (hasPending_) {
+        std::swap(entity, incoming_);
+        return true;
+      }
+      hasPending_ = true;
+    }
+  }
+  collecting_ = false;
+  if (!hasPending_) return false;
+  std::swap(entity, pending_);
+  hasPending_ = false;
+  return true;
 }
 
 }  // namespace quilmar::prep

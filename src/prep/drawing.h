@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "prep/dimension_style.h"
 #include "prep/dxf_reader.h"
 #include "prep/text_codes.h"
 
@@ -46,6 +48,7 @@ struct Block {
   double baseX = 0;
   double baseY = 0;
   bool external = false;  // an external reference: its entities live in another file
+  std::string recordHandle;  // 330 of the BLOCK: its BLOCK_RECORD, as objects refer to it
   std::vector<Entity> entities;
 };
 
@@ -56,14 +59,51 @@ struct Drawing {
   std::unordered_set<std::string> hiddenLayers;  // off or frozen, upper-cased
   std::unordered_map<std::string, Block> blocks;  // by upper-cased name
   std::vector<Entity> entities;
+  DimensionStyles dimensionStyles;
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;
+  const Block* blockOfRecord(std::string_view handle) const;  // nullptr when none has it
 };
 
 std::string upperCased(std::string_view text);
 std::string_view trimmedText(std::string_view text);
 
 Drawing buildDrawing(const std::vector<GroupPair>& pairs);
+
+class StreamedPairs;
+
+// The top-level entities of the ENTITIES sections one at a time, each with its VERTEXes or
+// ATTRIBs, as buildDrawing groups them; the other sections are read into `held` (when given)
+// as they pass, and skipped otherwise.
+class EntityStream {
+ public:
+  EntityStream(std::string_view bytes, Drawing* held);
+  ~EntityStream();
+  EntityStream(const EntityStream&) = delete;
+  EntityStream& operator=(const EntityStream&) = delete;
+
+  // The next entity into `entity` (its storage used again); false at the end of the drawing.
+  // Throws ReadFailure, also when the data ends before EOF (a cut-off drawing) or holds no
+  // group code at all.
+  bool next(Entity& entity);
+  bool binary() const;
+  bool hadEntities() const { return hadEntities_; }
+  std::size_t offset() const;  // how far into the bytes reading has come
+
+ private:
+  bool nextInSection(Entity& entity);
+  [[noreturn]] void cutOff() const;
+
+  std::unique_ptr<StreamedPairs> source_;
+  Drawing* held_;
+  bool inEntities_ = false;
+  bool collecting_ = false;
+  bool hasPending_ = false;
+  bool hadEntities_ = false;
+  std::string openSection_;  // the section whose ENDSEC has not come yet
+  Entity pending_;
+  Entity incoming_;
+};
 
 }  // namespace quilmar::prep

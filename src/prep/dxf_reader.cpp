@@ -39,45 +39,13 @@ bool parseCode(std::string_view line, int& code) {
   return ec == std::errc{} && ptr == end && code >= -9999 && code <= 9999;
 }
 
-// Lines end at LF, CR LF or CR alone; a mixture is fine.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+// Up to a Ctrl-Z, which ends the data.
+bool onlyBlanksIn(std::string_view text) {
+  for (char c : text) {
+    if (c == kCtrlZ) return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::vector<GroupPair> readAscii(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (auto stop = text.find(kCtrlZ); stop != std::string_view::npos) text = text.substr(0, stop);
-  const std::vector<std::string_view> lines = splitLines(text);
-  std::vector<GroupPair> pairs;
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    const Place place{false, i + 1};
-    int code = 0;
-    if (!parseCode(lines[i], code)) {
-      bool onlyBlankLinesLeft = true;
-      for (std::size_t k = i; k < lines.size() && onlyBlankLinesLeft; ++k)
-        onlyBlankLinesLeft = trimmed(lines[k]).empty();
-      if (onlyBlankLinesLeft) break;
-      throw ReadFailure(describe(place) + ": expected a group code (a whole number), found '" +
-                        shown(lines[i]) + "'");
-    }
-    if (i + 1 >= lines.size())
-      throw ReadFailure(describe(place) + ": the file ends after group code " +
-                        std::to_string(code) + ", before its value line");
-    pairs.push_back({code, std::string(lines[i + 1]), place});
-    i += 2;
-    if (code == 0 && trimmed(pairs.back().value) == "EOF") break;
-  }
-  return pairs;
+  return true;
 }
 
 enum class ValueKind { Text, Real, Int16, Int32, Int64, Bool, Chunk };
@@ -98,7 +66,7 @@ ValueKind kindOf(int code) {
 
 class BinaryCursor {
  public:
-  explicit BinaryCursor(std::string_view data) : data_(data), at_(kBinarySentinel.size()) {}
+  BinaryCursor(std::string_view data, std::size_t at) : data_(data), at_(at) {}
 
   bool done() const { return at_ >= data_.size(); }
   std::size_t offset() const { return at_; }
@@ -112,27 +80,25 @@ class BinaryCursor {
     return value;
   }
 
-  std::string text() {
+  void text(std::string& value) {
     const std::size_t end = data_.find('\0', at_);
     if (end == std::string_view::npos)
       throw ReadFailure(describe({true, at_}) + ": expected a text ended by a zero byte, the file ends first");
-    std::string value(data_.substr(at_, end - at_));
+    value.assign(data_.substr(at_, end - at_));
     at_ = end + 1;
-    return value;
   }
 
-  std::string chunk() {
+  void chunk(std::string& value) {
     const std::size_t length = little(1, "the length of a binary chunk");
     need(length, "the bytes of a binary chunk");
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string value;
+    value.clear();
     for (std::size_t k = 0; k < length; ++k) {
       const auto byte = static_cast<unsigned char>(data_[at_ + k]);
       value += kHex[byte >> 4];
       value += kHex[byte & 15];
     }
     at_ += length;
-    return value;
   }
 
  private:
@@ -146,60 +112,18 @@ class BinaryCursor {
   std::size_t at_;
 };
 
-std::string realText(double value) {
+void realText(double value, std::string& text) {
   std::array<char, 32> buffer{};
   auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return ec == std::errc{} ? std::string(buffer.data(), ptr) : std::string("0");
+  if (ec == std::errc{}) text.assign(buffer.data(), ptr);
+  else text.assign("0");
 }
 
 template <typename Signed, typename Unsigned>
-std::string signedText(std::uint64_t bits) {
-  return std::to_string(static_cast<Signed>(static_cast<Unsigned>(bits)));
-}
-
-// R12 writes one byte per code (255 announcing a 2-byte code); later versions two bytes. The
-// first pair is code 0 "SECTION", so the byte after the sentinel's code byte tells them apart.
-std::vector<GroupPair> readBinary(std::string_view data) {
-  const bool twoByteCodes =
-      data.size() > kBinarySentinel.size() + 1 && data[kBinarySentinel.size() + 1] == '\0';
-  BinaryCursor cursor(data);
-  std::vector<GroupPair> pairs;
-  while (!cursor.done()) {
-    const Place place{true, cursor.offset()};
-    int code = 0;
-    if (twoByteCodes) {
-      code = static_cast<int>(static_cast<std::int16_t>(cursor.little(2, "a group code")));
-    } else {
-      const auto first = cursor.little(1, "a group code");
-      code = first == kExtendedCodeMarker
-                 ? static_cast<int>(static_cast<std::int16_t>(cursor.little(2, "a group code")))
-                 : static_cast<int>(first);
-    }
-    if (code < 0 || code > kLongestCode)
-      throw ReadFailure(describe(place) + ": expected a group code from 0 to 1071, found " +
-                        std::to_string(code));
-    std::string value;
-    switch (kindOf(code)) {
-      case ValueKind::Text: value = cursor.text(); break;
-      case ValueKind::Real:
-        value = realText(std::bit_cast<double>(cursor.little(8, "an 8-byte real")));
-        break;
-      case ValueKind::Int16:
-        value = signedText<std::int16_t, std::uint16_t>(cursor.little(2, "a 2-byte integer"));
-        break;
-      case ValueKind::Int32:
-        value = signedText<std::int32_t, std::uint32_t>(cursor.little(4, "a 4-byte integer"));
-        break;
-      case ValueKind::Int64:
-        value = signedText<std::int64_t, std::uint64_t>(cursor.little(8, "an 8-byte integer"));
-        break;
-      case ValueKind::Bool: value = std::to_string(cursor.little(1, "a 1-byte flag")); break;
-      case ValueKind::Chunk: value = cursor.chunk(); break;
-    }
-    pairs.push_back({code, std::move(value), place});
-    if (code == 0 && pairs.back().value == "EOF") break;
-  }
-  return pairs;
+void signedText(std::uint64_t bits, std::string& text) {
+  std::array<char, 24> buffer{};
+  const auto value = static_cast<Signed>(static_cast<Unsigned>(bits));
+  text.assign(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
 }
 
 }  // namespace
@@ -208,9 +132,123 @@ std::string describe(const Place& place) {
   return place.binary ? "byte " + std::to_string(place.at) : "line " + std::to_string(place.at);
 }
 
+// R12 writes one byte per code (255 announcing a 2-byte code); later versions two bytes. The
+// first pair is code 0 "SECTION", so the byte after the sentinel's code byte tells them apart.
+PairReader::PairReader(std::string_view bytes) : data_(bytes) {
+  binary_ = bytes.starts_with(kBinarySentinel);
+  if (binary_) {
+    at_ = kBinarySentinel.size();
+    twoByteCodes_ = bytes.size() > kBinarySentinel.size() + 1 && bytes[kBinarySentinel.size() + 1] == '\0';
+    return;
+  }
+  if (data_.starts_with(kByteOrderMark)) {
+    data_.remove_prefix(kByteOrderMark.size());
+    skipped_ = kByteOrderMark.size();
+  }
+}
+
+bool PairReader::next(GroupPair& pair) {
+  if (ended_) return false;
+  const bool more = binary_ ? nextBinary(pair) : nextAscii(pair);
+  if (!more) ended_ = true;
+  else if (pair.code == 0 && (binary_ ? pair.value == "EOF" : trimmed(pair.value) == "EOF"))
+    ended_ = endedAtEof_ = true;
+  return more;
+}
+
+// Lines end at LF, CR LF or CR alone; a mixture is fine.
+bool PairReader::nextLine(std::string_view& line) {
+  if (at_ >= data_.size()) return false;
+  std::size_t end = at_;
+  while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r' && data_[end] != kCtrlZ)
+    ++end;
+  if (end < data_.size() && data_[end] == kCtrlZ) {
+    data_ = data_.substr(0, end);  // the data end there
+    if (at_ >= data_.size()) return false;
+  }
+  ++lineNumber_;
+  if (end == data_.size()) {
+    line = data_.substr(at_);
+    at_ = data_.size();
+    return true;
+  }
+  line = data_.substr(at_, end - at_);
+  at_ = end + 1;
+  if (data_[end] == '\r' && at_ < data_.size() && data_[at_] == '\n') ++at_;
+  return true;
+}
+
+bool PairReader::nextAscii(GroupPair& pair) {
+  const std::size_t startOfLine = at_;
+  std::string_view line;
+  if (!nextLine(line)) return false;
+  const Place place{false, lineNumber_};
+  int code = 0;
+  if (!parseCode(line, code)) {
+    if (onlyBlanksIn(data_.substr(startOfLine))) {
+      while (nextLine(line)) {
+      }  // counted, so that the end names the last line
+      return false;
+    }
+    throw ReadFailure(describe(place) + ": expected a group code (a whole number), found '" +
+                      shown(line) + "'");
+  }
+  std::string_view value;
+  if (!nextLine(value))
+    throw ReadFailure(describe(place) + ": the file ends after group code " +
+                      std::to_string(code) + ", before its value line");
+  pair.code = code;
+  pair.value.assign(value);
+  pair.place = place;
+  return true;
+}
+
+bool PairReader::nextBinary(GroupPair& pair) {
+  if (at_ >= data_.size()) return false;
+  BinaryCursor cursor(data_, at_);
+  const Place place{true, cursor.offset()};
+  int code = 0;
+  if (twoByteCodes_) {
+    code = static_cast<int>(static_cast<std::int16_t>(cursor.little(2, "a group code")));
+  } else {
+    const auto first = cursor.little(1, "a group code");
+    code = first == kExtendedCodeMarker
+               ? static_cast<int>(static_cast<std::int16_t>(cursor.little(2, "a group code")))
+               : static_cast<int>(first);
+  }
+  if (code < 0 || code > kLongestCode)
+    throw ReadFailure(describe(place) + ": expected a group code from 0 to 1071, found " +
+                      std::to_string(code));
+  std::string& value = pair.value;
+  switch (kindOf(code)) {
+    case ValueKind::Text: cursor.text(value); break;
+    case ValueKind::Real:
+      realText(std::bit_cast<double>(cursor.little(8, "an 8-byte real")), value);
+      break;
+    case ValueKind::Int16:
+      signedText<std::int16_t, std::uint16_t>(cursor.little(2, "a 2-byte integer"), value);
+      break;
+    case ValueKind::Int32:
+      signedText<std::int32_t, std::uint32_t>(cursor.little(4, "a 4-byte integer"), value);
+      break;
+    case ValueKind::Int64:
+      signedText<std::int64_t, std::uint64_t>(cursor.little(8, "an 8-byte integer"), value);
+      break;
+    case ValueKind::Bool: signedText<std::uint8_t, std::uint8_t>(cursor.little(1, "a 1-byte flag"), value); break;
+    case ValueKind::Chunk: cursor.chunk(value); break;
+  }
+  pair.code = code;
+  pair.place = place;
+  at_ = cursor.offset();
+  return true;
+}
+
 std::vector<GroupPair> readGroupPairs(std::string_view bytes) {
-  if (bytes.starts_with(kBinarySentinel)) return readBinary(bytes);
-  return readAscii(bytes);
+  PairReader reader(bytes);
+  std::vector<GroupPair> pairs;
+  GroupPair pair;
+  while (reader.next(pair)) pairs.push_back(pair);
+  return pairs;
 }
 
 }  // namespace quilmar::prep

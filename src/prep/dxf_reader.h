@@ -30,6 +30,35 @@ class ReadFailure : public std::runtime_error {
 
 std::string describe(const Place& place);
 
+// The pairs one at a time, ASCII or binary, as readGroupPairs gives them; the caller's pair is
+// overwritten, so its text's storage is used again.
+class PairReader {
+ public:
+  explicit PairReader(std::string_view bytes);
+  // False after code 0 "EOF" or at the end of the data. Throws ReadFailure.
+  bool next(GroupPair& pair);
+  bool binary() const { return binary_; }
+  bool endedAtEof() const { return endedAtEof_; }
+  // How far into the bytes given reading has come.
+  std::size_t offset() const { return skipped_ + at_; }
+  // Where reading stopped: the last line taken (ASCII) or the byte reached (binary).
+  Place reached() const { return binary_ ? Place{true, at_} : Place{false, lineNumber_}; }
+
+ private:
+  bool nextAscii(GroupPair& pair);
+  bool nextBinary(GroupPair& pair);
+  bool nextLine(std::string_view& line);
+
+  std::string_view data_;
+  std::size_t skipped_ = 0;  // a byte-order mark before data_
+  std::size_t at_ = 0;
+  std::size_t lineNumber_ = 0;  // of the last line taken
+  bool binary_ = false;
+  bool twoByteCodes_ = false;
+  bool ended_ = false;
+  bool endedAtEof_ = false;
+};
+
 // Every pair up to and including code 0 "EOF" (or the end of the data). Throws ReadFailure.
 std::vector<GroupPair> readGroupPairs(std::string_view bytes);
 

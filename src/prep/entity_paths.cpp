@@ -1,5 +1,6 @@
 #include "prep/entity_paths.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quilmar::prep {
@@ -7,6 +8,14 @@ namespace {
 
 constexpr int kHatchPolylinePath = 2;  // code 92
 constexpr int kMultilineClosed = 2;    // code 71
+
+// A count or a kind code as a whole number; what no drawing holds (a fraction's tail, a huge
+// value, not a number) as the nearest one in range, or 0.
+int wholeOf(double value) {
+  constexpr double kLargestWhole = 1e9;
+  if (!(value > -kLargestWhole)) return value < 0 ? static_cast<int>(-kLargestWhole) : 0;
+  return static_cast<int>(std::min(value, kLargestWhole));
+}
 
 // The pairs of an entity one after another.
 class PairCursor {
@@ -45,7 +54,7 @@ void counterClockwise(double& start, double& end) {
 
 PathPiece hatchEdge(PairCursor& cursor) {
   PathPiece piece;
-  const int type = static_cast<int>(cursor.number(72));
+  const int type = wholeOf(cursor.number(72));
   if (type == 1) {
     piece.vertices.resize(2);
     piece.vertices[0].p = {cursor.number(10), cursor.number(20)};
@@ -69,7 +78,7 @@ PathPiece hatchEdge(PairCursor& cursor) {
     }
   } else if (type == 4) {
     piece.kind = PathPiece::Kind::Spline;
-    piece.spline.degree = static_cast<int>(cursor.number(94, 3));
+    piece.spline.degree = wholeOf(cursor.number(94, 3));
     for (int code : {73, 74, 95, 96}) cursor.take(code);
     while (cursor.code() == 40) piece.spline.knots.push_back(cursor.number(40));
     while (cursor.code() == 10 || cursor.code() == 42) {
@@ -98,27 +107,39 @@ PathPiece hatchEdge(PairCursor& cursor) {
 }  // namespace
 
 std::vector<PathVertex> lightPolylineVertices(const Entity& polyline) {
+  const double constantWidth = polyline.number(43, 0);
   std::vector<PathVertex> vertices;
   for (const GroupPair& pair : polyline.pairs) {
-    if (pair.code == 10) vertices.push_back({{numberOf(pair), 0}, 0});
-    else if (pair.code == 20 && !vertices.empty()) vertices.back().p.y = numberOf(pair);
-    else if (pair.code == 42 && !vertices.empty()) vertices.back().bulge = numberOf(pair);
+    if (pair.code == 10) vertices.push_back({{numberOf(pair), 0}, 0, constantWidth, constantWidth});
+    if (vertices.empty()) continue;
+    if (pair.code == 20) vertices.back().p.y = numberOf(pair);
+    else if (pair.code == 42) vertices.back().bulge = numberOf(pair);
+    else if (pair.code == 40) vertices.back().startWidth = numberOf(pair);
+    else if (pair.code == 41) vertices.back().endWidth = numberOf(pair);
   }
   return vertices;
 }
 
 std::vector<PathPiece> hatchBoundary(const Entity& hatch) {
   std::vector<PathPiece> pieces;
+  for (HatchPath& path : hatchPaths(hatch))
+    for (PathPiece& piece : path.pieces) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+std::vector<HatchPath> hatchPaths(const Entity& hatch) {
+  std::vector<HatchPath> paths;
   PairCursor cursor(hatch.pairs);
-  if (!cursor.seek(91)) return pieces;
-  const int paths = static_cast<int>(cursor.number(91));
-  for (int path = 0; path < paths && cursor.seek(92); ++path) {
-    const int flags = static_cast<int>(cursor.number(92));
+  if (!cursor.seek(91)) return paths;
+  const int pathCount = wholeOf(cursor.number(91));
+  for (int path = 0; path < pathCount && cursor.seek(92); ++path) {
+    const int flags = wholeOf(cursor.number(92));
+    std::vector<PathPiece>& pieces = paths.emplace_back(HatchPath{flags, {}}).pieces;
     if ((flags & kHatchPolylinePath) != 0) {
       PathPiece piece;
       cursor.take(72);
       piece.closed = cursor.number(73) != 0;
-      const int count = static_cast<int>(cursor.number(93));
+      const int count = wholeOf(cursor.number(93));
       for (int i = 0; i < count && cursor.code() == 10; ++i) {
         PathVertex v;
         v.p.x = cursor.number(10);
@@ -128,11 +149,11 @@ std::vector<PathPiece> hatchBoundary(const Entity& hatch) {
       }
       pieces.push_back(std::move(piece));
     } else {
-      const int edges = static_cast<int>(cursor.number(93));
+      const int edges = wholeOf(cursor.number(93));
       for (int i = 0; i < edges && cursor.code() == 72; ++i) pieces.push_back(hatchEdge(cursor));
     }
   }
-  return pieces;
+  return paths;
 }
 
 std::vector<std::vector<Vec2>> multilineElements(const Entity& multiline) {
@@ -152,7 +173,7 @@ std::vector<std::vector<Vec2>> multilineElements(const Entity& multiline) {
         v.miter.x = cursor.number(13);
         v.miter.y = cursor.number(23);
       } else if (cursor.code() == 74) {
-        const int count = static_cast<int>(cursor.number(74));
+        const int count = wholeOf(cursor.number(74));
         for (int i = 0; i < count && cursor.code() == 41; ++i) {
           const double parameter = cursor.number(41);
           if (i == 0) v.offsets.push_back(parameter);

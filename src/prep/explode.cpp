@@ -2,17 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "prep/dimension_lines.h"
 #include "prep/entity_paths.h"
+#include "prep/fills.h"
 #include "prep/geometry.h"
+#include "prep/hatch_pattern.h"
+#include "prep/helix.h"
+#include "prep/leader_lines.h"
+#include "prep/mesh_edges.h"
+#include "prep/multileader.h"
 #include "prep/mtext_format.h"
 #include "prep/nurbs.h"
+#include "prep/pen.h"
+#include "prep/polyline_widths.h"
+#include "prep/proxy_graphics.h"
 #include "prep/text_codes.h"
+#include "prep/text_runs.h"
+#include "prep/text_strokes.h"
+#include "prep/tolerance_frame.h"
 
 namespace quilmar::prep {
 namespace {
@@ -23,6 +39,12 @@ constexpr double kToleranceShare = 1e-4;
 constexpr double kMtextLineSpacing = 5.0 / 3.0;     // line pitch per text height
 constexpr double kMtextCharWidth = 0.7;             // estimated width of a character per height
 constexpr double kLargestCoordinate = 1e15;
+constexpr const char* kTooLarge = "coordinates too large";
+constexpr double kStrokeTolerancePixels = 0.5;
+// Horizontal alignments of a TEXT (code 72).
+constexpr int kCentred = 1;
+constexpr int kRightAligned = 2;
+constexpr int kMiddle = 4;
 
 constexpr int kPaperSpace = 1;
 constexpr int kInvisible = 1;  // code 60
@@ -36,13 +58,22 @@ constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
 constexpr int kSplineClosed = 1;
+constexpr int kHatchSolidFill = 1;  // code 70
+constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
+constexpr int kHatchIgnoreStyle = 2;  // code 75: the outermost boundary alone, islands filled
+// A width narrower than this on the screen (pixels) shows as its centre line.
+constexpr double kNarrowestWidth = 1;
+// Pattern lines closer than this on the screen (pixels) show as a solid fill.
+constexpr double kClosestPatternLines = 1.5;
+// A pattern that needs more pieces than this in one hatch is drawn as its boundary.
+constexpr std::size_t kMostPatternPieces = 2000;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
     "DGNUNDERLAY", "LIGHT", "SUN", "CAMERA", "SECTIONOBJECT"};
 const std::unordered_set<std::string_view> kSolidBodies{
     "3DSOLID", "REGION", "BODY", "SURFACE", "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE",
-    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE", "MESH"};
+    "REVOLVEDSURFACE", "SWEPTSURFACE", "NURBSSURFACE"};
 
 bool isSixKinds(std::string_view kind) {
   return kind == "LINE" || kind == "CIRCLE" || kind == "ARC" || kind == "TEXT" ||
@@ -56,33 +87,23 @@ std::string cutText(std::string bytes, std::size_t longest) {
   return bytes;
 }
 
+}  // namespace
+
 class Exploder {
  public:
-  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report)
-      : drawing_(drawing), options_(options), report_(report),
+  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report, ShapeSink& sink)
+      : drawing_(drawing), options_(options), report_(report), sink_(sink),
         tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)) {}
 
-  std::vector<Shape> run() {
-    for (const Entity& e : drawing_.entities) {
-      KindReport& kind = report_.kinds[e.kind];
-      ++kind.read;
-      current_ = &kind;
-      if (!options_.explode) {
-        passThrough(e);
-        continue;
-      }
-      if (e.integer(67) == kPaperSpace) {
-        skip(e, "in paper space");
-        continue;
-      }
-      if (drawing_.layerHidden(e.layer())) {
-        skip(e, "on a layer that is off or frozen");
-        continue;
-      }
-      Context top;
-      entity(e, top);
-    }
-    return std::move(shapes_);
+  void take(const Entity& e) {
+    KindReport& kind = report_.kinds[e.kind];
+    ++kind.read;
+    current_ = &kind;
+    if (!options_.explode) return passThrough(e);
+    if (e.integer(67) == kPaperSpace) return skip(e, "in paper space");
+    if (drawing_.layerHidden(e.layer())) return skip(e, "on a layer that is off or frozen");
+    Context top;
+    entity(e, top);
   }
 
  private:
@@ -91,6 +112,39 @@ class Exploder {
     int depth = 0;
     std::vector<const Block*> stack;
   };
+
+  // A drawing step's pen: its calls through `map` into the world, and on to the six kinds.
+  class MappedPen final : public Pen {
+   public:
+    MappedPen(Exploder& exploder, const Affine& map) : exploder_(exploder), map_(map) {}
+
+    void line(Vec2 from, Vec2 to) override { exploder_.emitLine(map_.apply(from), map_.apply(to)); }
+    void polyline(std::span<const Vec2> points, bool closed) override {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1]);
+      if (closed && points.size() > 2) line(points.back(), points.front());
+    }
+    void conic(const Conic& conic) override { exploder_.emitConic(conic.mapped(map_)); }
+    void point(Vec2 at) override { exploder_.emit(PointShape{exploder_.worldPoint(map_.apply(at))}); }
+    void fill(std::span<const std::vector<Vec2>> rings) override {
+      std::vector<std::vector<Vec2>> world(rings.begin(), rings.end());
+      for (std::vector<Vec2>& ring : world)
+        for (Vec2& p : ring) p = map_.apply(p);
+      if (exploder_.emitFill(world)) return;
+      for (std::vector<Vec2>& ring : world) {  // too small to show as more than its boundary
+        if (ring.empty()) continue;
+        ring.push_back(ring.front());
+        exploder_.emitPolyline(ring);
+      }
+    }
+    void text(const TextRun& run) override { exploder_.textRun(run, map_); }
+    void mtext(const MTextRun& run) override { exploder_.mtextRun(run, map_); }
+
+   private:
+    Exploder& exploder_;
+    Affine map_;
+  };
+
+  MappedPen penThrough(const Affine& map) { return MappedPen(*this, map); }
 
   // --- what is written ---
 
@@ -115,20 +169,25 @@ class Exploder {
 
   void emit(Shape shape) {
     if (!withinReach(shape)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
-    if (shapes_.size() >= options_.mostShapes)
+    if (made_ >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
-                          " entities would be written (a block array or nesting too large)");
+                          " entities would be written (a block array or nesting too large)" +
+                          bound());
     const char* kind = kindName(shape);
     ++current_->made[kind];
-    shapes_.push_back(std::move(shape));
+    ++made_;
+    sink_.shape(std::move(shape));
   }
 
   void skip(const Entity& e, const std::string& reason) {
     ++current_->skipped[nested_ ? e.kind + " in a block: " + reason : reason];
   }
+
+  // What a drawing step leaves out, counted under the entity being drawn.
+  void skipHere(const std::string& reason) { ++current_->skipped[reason]; }
 
   Point2 worldPoint(Vec2 p) { return computedPoint(p.x, p.y); }
 
@@ -144,7 +203,7 @@ class Exploder {
   void emitConic(const Conic& conic) {
     if (!(length(conic.centre) <= kLargestCoordinate) || !(length(conic.u) <= kLargestCoordinate) ||
         !(length(conic.v) <= kLargestCoordinate)) {
-      ++current_->skipped["coordinates too large"];
+      ++current_->skipped[kTooLarge];
       return;
     }
     if (!conic.isCircular()) return emitPolyline(flattenConic(conic, tolerance_));
@@ -161,6 +220,102 @@ class Exploder {
     double end = degreesAt(conic.t1);
     if (cross(conic.u, conic.v) < 0) std::swap(start, end);  // mirrored: the sweep turns back
     emit(ArcShape{worldPoint(conic.centre), computed(radius), computed(start), computed(end)});
+  }
+
+  // --- fills: the Pen's and those of widths and hatches ---
+
+  // Rings in world coordinates; false when the region is too small to show as more than its
+  // boundary, and nothing was drawn.
+  bool emitFill(std::span<const std::vector<Vec2>> rings) {
+    const FillPieces pieces = fillRegion(rings, options_.screen);
+    if (pieces.triangles.empty() && pieces.lines.empty()) return false;
+    for (const Triangle& t : pieces.triangles)
+      emit(SolidShape{worldPoint(t.a), worldPoint(t.b), worldPoint(t.c)});
+    for (const Segment2& line : pieces.lines) emitLine(line.from, line.to);
+    for (std::vector<Vec2> ring : pieces.outlines) {
+      ring.push_back(ring.front());
+      emitPolyline(ring);
+    }
+    return true;
+  }
+
+  // Like emitFill, but a region that cannot be filled is drawn as its outline.
+  void emitFillOrOutline(const std::vector<Vec2>& ring) {
+    if (emitFill(std::span(&ring, 1))) return;
+    std::vector<Vec2> closed = ring;
+    closed.push_back(ring.front());
+    emitPolyline(closed);
+  }
+
+  static bool withinReach(const Conic& conic) {
+    return length(conic.centre) <= kLargestCoordinate && length(conic.u) <= kLargestCoordinate &&
+           length(conic.v) <= kLargestCoordinate;
+  }
+
+  // The world points of a piece of a path in object coordinates (curves too large to flatten
+  // left out).
+  std::vector<Vec2> pathPoints(const PathPiece& piece, const Affine& map) {
+    std::vector<Vec2> points;
+    auto take = [&points](const std::vector<Vec2>& more) { points.insert(points.end(), more.begin(), more.end()); };
+    switch (piece.kind) {
+      case PathPiece::Kind::Polyline: {
+        const std::size_t count = piece.vertices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+          const PathVertex& from = piece.vertices[i];
+          points.push_back(map.apply(from.p));
+          if (i + 1 == count && !piece.closed) break;
+          const PathVertex& to = piece.vertices[(i + 1) % count];
+          if (from.bulge == 0 || !std::isfinite(from.bulge) || (from.p.x == to.p.x && from.p.y == to.p.y))
+            continue;
+          const Conic conic = bulgeArc(from.p, to.p, from.bulge).mapped(map);
+          if (!withinReach(conic)) continue;
+          // The conic runs counter-clockwise: from the far end where the segment turns clockwise.
+          std::vector<Vec2> arc = flattenConic(conic, tolerance_);
+          if (from.bulge < 0) std::reverse(arc.begin(), arc.end());
+          take(arc);
+        }
+        break;
+      }
+      case PathPiece::Kind::Conic:
+        if (withinReach(piece.conic.mapped(map))) take(flattenConic(piece.conic.mapped(map), tolerance_));
+        break;
+      case PathPiece::Kind::Spline: {
+        NurbsCurve curve = piece.spline;
+        for (Vec2& p : curve.points) p = map.apply(p);
+        if (repaired(curve)) take(flattenNurbs(curve, tolerance_));
+        break;
+      }
+      case PathPiece::Kind::FitCurve: {
+        std::vector<Vec2> fit = piece.fit;
+        for (Vec2& p : fit) p = map.apply(p);
+        take(throughFitPoints(fit, {}, {}, tolerance_));
+        break;
+      }
+    }
+    return points;
+  }
+
+  static double mapScale(const Affine& map) { return std::sqrt(std::abs(map.determinant())); }
+
+  // A polyline with widths, through `map`: false when it has none (or too narrow to show).
+  bool widePolyline(const std::vector<PathVertex>& vertices, bool closed, const Affine& map) {
+    if (!options_.fills || !hasWidth(vertices)) return false;
+    const double scale = mapScale(map);
+    double widest = 0;
+    for (const PathVertex& v : vertices) widest = std::max({widest, v.startWidth, v.endWidth});
+    if (options_.screen.known && widest * scale * options_.screen.pixelsPerUnit() < kNarrowestWidth)
+      return false;
+    const WidthPieces pieces = widthPieces(vertices, closed, scale > 0 ? tolerance_ / scale : tolerance_);
+    for (std::vector<Vec2> region : pieces.regions) {
+      for (Vec2& p : region) p = map.apply(p);
+      emitFillOrOutline(region);
+    }
+    const std::size_t count = vertices.size();
+    for (const std::size_t i : pieces.bareSegments) {
+      const std::vector<PathVertex> bare{vertices[i], vertices[(i + 1) % count]};
+      polylineSegments(bare, false, map);
+    }
+    return true;
   }
 
   // --- the kinds ---
@@ -181,8 +336,12 @@ class Exploder {
     if (k == "INSERT") return insert(e, ctx);
     if (k == "ELLIPSE") return ellipse(e, ctx);
     if (k == "SPLINE") return spline(e, ctx);
+    if (k == "HELIX") return spline(helixSpline(e), ctx);
+    if (k == "MESH") return mesh3d(e, ctx);
     if (k == "MTEXT") return mtext(e, ctx);
     if (k == "LEADER") return leader(e, ctx);
+    if (k == "MULTILEADER" || k == "MLEADER") return multileader(e, ctx);
+    if (k == "TOLERANCE") return toleranceFrame(e, ctx);
     if (k == "MLINE") return multiline(e, ctx);
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
@@ -190,9 +349,53 @@ class Exploder {
     if (k == "ATTDEF") return skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
-    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
+    if (proxyGraphics(e, ctx)) return;
+    if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     skip(e, "not supported");
+  }
+
+  // --- kinds drawn through a Pen ---
+
+  void mesh3d(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawMeshEdges(e, pen)) skip(e, "mesh without faces");
+  }
+
+  void multileader(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    auto insertBlock = [&](std::string_view handle, const Affine& placement) {
+      const Block* block = drawing_.blockOfRecord(handle);
+      if (!enter(e, block, ctx)) return;
+      expand(block, ctx.m.after(placement.after(translation(-block->baseX, -block->baseY))), ctx);
+    };
+    if (drawMultileader(e, drawing_.encoding, tolerance_, pen, insertBlock)) return;
+    if (!proxyGraphics(e, ctx)) skip(e, "multileader without leader lines or content");
+  }
+
+  void toleranceFrame(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawToleranceFrame(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "empty tolerance frame");
+  }
+
+  // A dimension without its block, drawn from its definition points.
+  void dimensionLines(const Entity& e, const Context& ctx) {
+    MappedPen pen(*this, ctx.m);
+    if (!drawDimension(e, drawing_.dimensionStyles.of(e), drawing_.encoding, pen))
+      skip(e, "its block is not defined, nor its kind drawn");
+  }
+
+  // An entity this reader does not know, drawn by the graphics it carries for such readers.
+  bool proxyGraphics(const Entity& e, const Context& ctx) {
+    const std::vector<unsigned char> stream = proxyGraphicsOf(e);
+    if (stream.empty()) return false;
+    MappedPen pen(*this, ctx.m);
+    const ProxyDrawing drawn = drawProxyGraphics(stream, drawing_.encoding, pen);
+    if (drawn.cutShort) skip(e, "proxy graphics cut short");
+    if (drawn.skipped > 0) current_->skipped["proxy graphics records not drawn (rays, construction lines)"] += drawn.skipped;
+    if (drawn.drawn == 0 && !drawn.cutShort) skip(e, "proxy graphics with nothing to draw");
+    return true;
   }
 
   // A point of an entity through the map; the drawing's own texts when the map leaves it.
@@ -249,12 +452,75 @@ class Exploder {
     return cutText(toCp437(expandPercentCodes(decodeText(raw, drawing_.encoding))), kLongestText);
   }
 
+  // --- texts at their size ---
+
+  // Screen pixels per drawing unit; 0 while the screen is not known (nothing is too small).
+  double pixelsPerUnit() const { return options_.screen.known ? options_.screen.pixelsPerUnit() : 0; }
+
+  // Whether a text of this height through `map` shows on the screen; one that does not is
+  // counted.
+  bool showsOnScreen(double height, const Affine& map) {
+    const double rows = std::abs(height) * std::sqrt(std::abs(map.determinant())) *
+                        pixelsPerUnit() * kConverterRowScale;
+    if (pixelsPerUnit() > 0 && !(rows >= kSmallestTextRows)) {
+      skipHere("too small to show");
+      return false;
+    }
+    return true;
+  }
+
+  // Half a screen pixel once the screen is known: a letter's curves need no finer steps.
+  double strokeTolerance() const {
+    return pixelsPerUnit() > 0 ? kStrokeTolerancePixels / pixelsPerUnit() : tolerance_;
+  }
+
+  void emitStrokes(const Strokes& strokes, const Affine& map) {
+    bool any = false;
+    for (const std::vector<Vec2>& stroke : strokes) {
+      std::vector<Vec2> world;
+      world.reserve(stroke.size());
+      for (Vec2 p : stroke) world.push_back(map.apply(p));
+      for (const std::vector<Vec2>& kept : simplifiedStrokes({world}, strokeTolerance())) {
+        emitPolyline(kept);
+        any = any || kept.size() >= 2;
+      }
+    }
+    if (!any) skipHere("empty text");
+  }
+
   void text(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter)
+      return penThrough(objectMap(e, ctx)).text(textRunOf(e, drawing_.encoding));
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
     emit(TextShape{at, std::move(bytes)});
   }
+
+  // A text from a drawing step, in the coordinates `map` takes to the world.
+  void textRun(const TextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) {
+      if (showsOnScreen(run.height, map)) emitStrokes(textStrokes(run), map);
+      return;
+    }
+    std::string bytes = cutText(toCp437(run.text), kLongestText);
+    if (bytes.find_first_not_of(' ') == std::string::npos) {
+      ++current_->skipped["empty text"];
+      return;
+    }
+    // The converter's text starts at its left end: an aligned text moves back along its line by
+    // the share of its width that its alignment puts before the point.
+    Vec2 at = run.hasAlignment && (run.horizontal != 0 || run.vertical != 0) ? run.alignment
+                                                                               : run.insertion;
+    const double r = run.rotationDegrees * kPi / 180;
+    const Vec2 along{std::cos(r), std::sin(r)};
+    if (run.horizontal == kCentred || run.horizontal == kMiddle) at = at + (-textWidth(run) / 2) * along;
+    if (run.horizontal == kRightAligned) at = at + (-textWidth(run)) * along;
+    emit(TextShape{worldPoint(map.apply(at)), std::move(bytes)});
+  }
+
+  void textLeftOut() { skipHere("text left out (--text=none)"); }
 
   void attribute(const Entity& e, const Context& ctx) {
     if ((e.integer(70) & kAttributeInvisible) != 0) return skip(e, "invisible attribute");
@@ -303,8 +569,11 @@ class Exploder {
   }
 
   void lightPolyline(const Entity& e, const Context& ctx) {
-    polylineSegments(lightPolylineVertices(e), (e.integer(70) & kPolylineClosed) != 0,
-                     objectMap(e, ctx, 38));
+    const std::vector<PathVertex> vertices = lightPolylineVertices(e);
+    const bool closed = (e.integer(70) & kPolylineClosed) != 0;
+    const Affine map = objectMap(e, ctx, 38);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void polyline(const Entity& e, const Context& ctx) {
@@ -313,15 +582,19 @@ class Exploder {
     if ((flags & kPolyfaceMesh) != 0) return polyface(e, ctx);
     if ((flags & kPolygonMesh) != 0) return mesh(e, ctx);
     std::vector<PathVertex> vertices;
+    const double startWidth = e.number(40), endWidth = e.number(41);
     for (const Entity& v : e.children) {
       if ((v.integer(70) & kVertexSplineFrame) != 0) continue;
-      vertices.push_back({{v.number(10), v.number(20)}, v.number(42)});
+      vertices.push_back({{v.number(10), v.number(20)}, v.number(42), v.number(40, startWidth),
+                          v.number(41, endWidth)});
     }
     if ((flags & kPolyline3d) != 0) {
       for (PathVertex& v : vertices) v.bulge = 0;
       return polylineSegments(vertices, closed, ctx.m);
     }
-    polylineSegments(vertices, closed, objectMap(e, ctx));
+    const Affine map = objectMap(e, ctx);
+    if (widePolyline(vertices, closed, map)) return;
+    polylineSegments(vertices, closed, map);
   }
 
   void mesh(const Entity& e, const Context& ctx) {
@@ -369,23 +642,6 @@ class Exploder {
     }
   }
 
-  // How many entities a block writes, nested arrays multiplied out; for the bound on the
-  // output before anything is expanded.
-  double weight(const Block* block) {
-    if (auto found = weights_.find(block); found != weights_.end()) return found->second;
-    weights_[block] = 0;  // a cycle counts nothing; it is cut where it is met
-    double sum = 0;
-    for (const Entity& e : block->entities) {
-      sum += 1;
-      if (e.kind == "INSERT") {
-        if (const Block* inner = drawing_.block(e.text(2)); inner != nullptr)
-          sum += weight(inner) * std::max(1, e.integer(70, 1)) * std::max(1, e.integer(71, 1));
-      }
-    }
-    weights_[block] = sum;
-    return sum;
-  }
-
   bool enter(const Entity& e, const Block* block, const Context& ctx) {
     if (block == nullptr) return skip(e, "its block is not defined"), false;
     if (block->external) return skip(e, "external reference"), false;
@@ -415,27 +671,69 @@ class Exploder {
     if (enter(e, block, ctx)) {
       const int columns = std::max(1, e.integer(70, 1));
       const int rows = std::max(1, e.integer(71, 1));
-      const double planned = static_cast<double>(shapes_.size()) +
-                             weight(block) * static_cast<double>(columns) * rows;
-      if (planned > static_cast<double>(options_.mostShapes))
-        throw TooManyShapes("the block " + block->name + " would write more than " +
-                            std::to_string(options_.mostShapes) + " entities (" +
-                            std::to_string(columns) + " x " + std::to_string(rows) + " copies)");
+      const double copies = static_cast<double>(columns) * rows;
       const Affine toWorld = objectMap(e, ctx);
       const Affine placed = translation(e.number(10), e.number(20)).after(rotationDegrees(e.number(50)));
       const Affine scaled =
           scaling(e.number(41, 1), e.number(42, 1)).after(translation(-block->baseX, -block->baseY));
-      for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column) {
-          const Affine offset = translation(column * e.number(44), row * e.number(45));
-          expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
-        }
+      auto copyAt = [&](int row, int column) {
+        const Affine offset = translation(column * e.number(44), row * e.number(45));
+        expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
+      };
+      const std::size_t madeBefore = made_;
+      // The first copy shows what each one makes: when it drew nothing, the others would skip
+      // the same and are only counted; else the array is held to the bound before it is walked.
+      if (copies == 1 || drawsNothing([&] { copyAt(0, 0); }, copies - 1)) {
+        if (copies == 1) copyAt(0, 0);
+      } else {
+        const double perCopy = static_cast<double>(made_ - madeBefore);
+        if (static_cast<double>(made_) + perCopy * (copies - 1) > static_cast<double>(options_.mostShapes))
+          throw TooManyShapes("the block " + block->name + ", inserted " +
+                              (ctx.depth > 0 ? "in the block " + ctx.stack.back()->name + " " : "") +
+                              std::to_string(columns) + " x " + std::to_string(rows) +
+                              " times, would bring the entities written beyond " +
+                              std::to_string(options_.mostShapes) + bound());
+        for (int row = 0; row < rows; ++row)
+          for (int column = 0; column < columns; ++column)
+            if (row > 0 || column > 0) copyAt(row, column);
+      }
     }
     for (const Entity& attribute : e.children) entity(attribute, ctx);
   }
 
+  // Runs the first copy of an insert; when it drew nothing (an empty block, or one whose
+  // entities are all skipped), the other copies would skip the same: their skips are counted
+  // `others` times more and true is returned. Coordinates out of reach depend on the place, so
+  // a copy that met them is no guide.
+  template <typename Copy>
+  bool drawsNothing(Copy&& firstCopy, double others) {
+    const std::size_t madeBefore = made_;
+    const std::map<std::string, std::size_t> skippedBefore = current_->skipped;
+    firstCopy();
+    if (made_ != madeBefore) return false;
+    auto countIn = [](const std::map<std::string, std::size_t>& counts, const std::string& reason) {
+      const auto found = counts.find(reason);
+      return found == counts.end() ? std::size_t{0} : found->second;
+    };
+    std::map<std::string, std::size_t>& skipped = current_->skipped;
+    if (countIn(skipped, kTooLarge) != countIn(skippedBefore, kTooLarge)) return false;
+    constexpr double kMostCount = 1e18;  // the counts of a copy array that no drawing reaches
+    for (auto& [reason, count] : skipped) {
+      const double more = static_cast<double>(count - countIn(skippedBefore, reason)) * others;
+      count = static_cast<std::size_t>(std::min(static_cast<double>(count) + more, kMostCount));
+    }
+    return true;
+  }
+
+  std::string bound() const {
+    return options_.mostShapes == kMostShapes
+               ? " (--most-entities raises the bound)"
+               : "";
+  }
+
   void dimension(const Entity& e, const Context& ctx) {
     const Block* block = drawing_.block(e.text(2));
+    if (block == nullptr && e.kind == "DIMENSION") return dimensionLines(e, ctx);
     if (!enter(e, block, ctx)) return;
     expand(block, ctx.m, ctx);
   }
@@ -448,13 +746,9 @@ class Exploder {
   }
 
   void leader(const Entity& e, const Context& ctx) {
-    std::vector<Vec2> points;
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code == 10) points.push_back({numberOf(pair), 0});
-      else if (pair.code == 20 && !points.empty()) points.back().y = numberOf(pair);
-    }
-    for (Vec2& p : points) p = ctx.m.apply(p);
-    emitPolyline(points);
+    MappedPen pen(*this, ctx.m);
+    if (!drawLeader(e, drawing_.dimensionStyles.of(e), tolerance_, pen))
+      skip(e, "leader without its vertices");
   }
 
   void multiline(const Entity& e, const Context& ctx) {
@@ -517,28 +811,48 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
+    if (options_.text != TextMode::Converter)
+      return penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
     std::string raw;
     for (const GroupPair& pair : e.pairs)
       if (pair.code == 3) raw += pair.value;
     raw += e.text(1);
-    const std::vector<std::u32string> lines = mtextLines(decodeText(raw, drawing_.encoding));
-    const double height = e.number(40, 1);
-    const double pitch = height * kMtextLineSpacing * e.number(44, 1);
-    Vec2 xAxis{1, 0};
+    MTextRun run;
+    run.contents = decodeText(raw, drawing_.encoding);
+    run.insertion = {e.number(10), e.number(20)};
+    run.height = e.number(40, 1);
+    run.lineSpacing = e.number(44, 1);
+    run.referenceWidth = e.number(41);
     if (e.has(11) || e.has(21)) {
       const Vec2 given{e.number(11), e.number(21)};
-      if (length(given) > 0) xAxis = (1 / length(given)) * given;
+      if (length(given) > 0) run.xAxis = (1 / length(given)) * given;
     } else {
       const double r = e.number(50) * kPi / 180;
-      xAxis = {std::cos(r), std::sin(r)};
+      run.xAxis = {std::cos(r), std::sin(r)};
     }
+    run.attachment = std::clamp(e.integer(71, 1), 1, 9);
+    mtextRun(run, ctx.m);
+  }
+
+  // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an
+  // estimated character width.
+  void mtextRun(const MTextRun& run, const Affine& map) {
+    if (options_.text == TextMode::None) return textLeftOut();
+    if (options_.text == TextMode::Strokes) {
+      if (showsOnScreen(run.height, map)) emitStrokes(mtextStrokes(run), map);
+      return;
+    }
+    const std::vector<std::u32string> lines = mtextLines(run.contents);
+    const double height = run.height;
+    const double pitch = height * kMtextLineSpacing * run.lineSpacing;
+    const Vec2 xAxis = run.xAxis;
     const Vec2 yAxis{-xAxis.y, xAxis.x};
-    const int attachment = std::clamp(e.integer(71, 1), 1, 9);
+    const int attachment = std::clamp(run.attachment, 1, 9);
     const int row = (attachment - 1) / 3;     // top, middle, bottom
     const int column = (attachment - 1) % 3;  // left, centre, right
     const double total = height + pitch * static_cast<double>(lines.size() - 1);
     const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
-    const Vec2 origin{e.number(10), e.number(20)};
+    const Vec2 origin = run.insertion;
     bool any = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string bytes = cutText(toCp437(expandPercentCodes(lines[i])), kLongestText);
@@ -547,17 +861,78 @@ class Exploder {
       const double width = kMtextCharWidth * height * static_cast<double>(bytes.size());
       const double dx = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
       const double dy = top - height - pitch * static_cast<double>(i);
-      const Vec2 at = ctx.m.apply(origin + dx * xAxis + dy * yAxis);
+      const Vec2 at = map.apply(origin + dx * xAxis + dy * yAxis);
       emit(TextShape{worldPoint(at), std::move(bytes)});
       any = true;
     }
-    if (!any) skip(e, "empty text");
+    if (!any) ++current_->skipped[nested_ ? "MTEXT in a block: empty text" : "empty text"];
+  }
+
+  // A hatch's area by its style, in the coordinates `map` leads to: every path by the even-odd
+  // rule, the outermost area alone (islands within islands left open), or the outermost
+  // boundary alone.
+  std::vector<std::vector<Vec2>> hatchRings(const Entity& e, const Affine& map) {
+    std::vector<std::vector<Vec2>> rings;
+    for (const HatchPath& path : hatchPaths(e)) {
+      std::vector<Vec2> ring;
+      for (const PathPiece& piece : path.pieces) {
+        const std::vector<Vec2> points = pathPoints(piece, map);
+        ring.insert(ring.end(), points.begin(), points.end());
+      }
+      if (ring.size() >= 3) rings.push_back(std::move(ring));
+    }
+    const int style = e.integer(75);
+    std::size_t corners = 0;
+    for (const std::vector<Vec2>& ring : rings) corners += ring.size();
+    if (style != kHatchOuterStyle && style != kHatchIgnoreStyle) return rings;
+    if (corners > kMostFillCorners) return {};  // too many to nest: the boundary stands in
+    const int deepest = style == kHatchOuterStyle ? 1 : 0;
+    const std::vector<int> depths = nestingDepths(rings);
+    std::vector<std::vector<Vec2>> kept;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+      if (depths[i] <= deepest) kept.push_back(std::move(rings[i]));
+    return kept;
+  }
+
+  // A pattern hatch as its lines within the area; false where the boundary should stand in
+  // (the screen not known yet, no pattern lines, too many of them, or none inside).
+  bool patternHatch(const Entity& e, const Affine& map) {
+    if (!options_.screen.known) return false;
+    const std::vector<PatternLine> lines = hatchPatternLines(e);
+    if (lines.empty()) return false;
+    double densest = std::numeric_limits<double>::infinity();
+    for (const PatternLine& line : lines)
+      if (lineSpacing(line) > 0) densest = std::min(densest, lineSpacing(line));
+    if (densest * mapScale(map) * options_.screen.pixelsPerUnit() < kClosestPatternLines)
+      return emitFill(hatchRings(e, map));
+    // The pattern is laid in the hatch's own plane, then carried into the world.
+    const double scale = mapScale(map);
+    const double worldTolerance = tolerance_;
+    if (scale > 0) tolerance_ /= scale;
+    const std::vector<std::vector<Vec2>> rings = hatchRings(e, Affine{});
+    tolerance_ = worldTolerance;
+    const auto pieces = patternPieces(lines, rings, kMostPatternPieces);
+    if (!pieces) {
+      ++current_->skipped["pattern lines beyond " + std::to_string(kMostPatternPieces) + ", boundary drawn"];
+      return false;
+    }
+    if (pieces->empty()) return false;
+    for (const Segment2& piece : *pieces) {
+      const Vec2 a = map.apply(piece.from), b = map.apply(piece.to);
+      if (a.x == b.x && a.y == b.y) emit(PointShape{worldPoint(a)});
+      else emitLine(a, b);
+    }
+    return true;
   }
 
   void hatch(const Entity& e, const Context& ctx) {
     const std::vector<PathPiece> pieces = hatchBoundary(e);
     if (pieces.empty()) return skip(e, "no boundary");
     const Affine map = objectMap(e, ctx);
+    if (options_.fills) {
+      const bool solid = (e.integer(70) & kHatchSolidFill) != 0;
+      if (solid ? emitFill(hatchRings(e, map)) : patternHatch(e, map)) return;
+    }
     for (PathPiece piece : pieces) {
       switch (piece.kind) {
         case PathPiece::Kind::Polyline: polylineSegments(piece.vertices, piece.closed, map); break;
@@ -594,11 +969,18 @@ class Exploder {
   const Drawing& drawing_;
   const ExplodeOptions& options_;
   Report& report_;
+  ShapeSink& sink_;
   double tolerance_;
   KindReport* current_ = nullptr;
   bool nested_ = false;
-  std::vector<Shape> shapes_;
-  std::unordered_map<const Block*, double> weights_;
+  std::size_t made_ = 0;
+};
+
+namespace {
+
+struct ShapeList final : ShapeSink {
+  std::vector<Shape> shapes;
+  void shape(Shape&& shape) override { shapes.push_back(std::move(shape)); }
 };
 
 }  // namespace
@@ -608,34 +990,49 @@ const char* kindName(const Shape& shape) {
   return kNames[shape.index()];
 }
 
-double defaultTolerance(const Drawing& drawing) {
-  struct Range {
-    bool any = false;
-    double low = 0, high = 0;
-    void add(double v) {
-      low = any ? std::min(low, v) : v;
-      high = any ? std::max(high, v) : v;
-      any = true;
+void ToleranceRange::Range::add(double v) {
+  low = any ? std::min(low, v) : v;
+  high = any ? std::max(high, v) : v;
+  any = true;
+}
+
+void ToleranceRange::add(const Entity& entity) {
+  for (const GroupPair& pair : entity.pairs) {
+    if (pair.code != 10 && pair.code != 20) continue;
+    double value = 0;
+    try {
+      value = numberOf(pair);
+    } catch (const ReadFailure&) {
+      continue;
     }
-  } x, y;
-  for (const Entity& e : drawing.entities) {
-    for (const GroupPair& pair : e.pairs) {
-      if (pair.code != 10 && pair.code != 20) continue;
-      double value = 0;
-      try {
-        value = numberOf(pair);
-      } catch (const ReadFailure&) {
-        continue;
-      }
-      if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x : y).add(value);
-    }
+    if (std::abs(value) <= kLargestCoordinate) (pair.code == 10 ? x_ : y_).add(value);
   }
-  const double diagonal = std::hypot(x.high - x.low, y.high - y.low);
+}
+
+double ToleranceRange::tolerance() const {
+  const double diagonal = std::hypot(x_.high - x_.low, y_.high - y_.low);
   return diagonal > 0 ? diagonal * kToleranceShare : kToleranceShare;
 }
 
+double defaultTolerance(const Drawing& drawing) {
+  ToleranceRange range;
+  for (const Entity& e : drawing.entities) range.add(e);
+  return range.tolerance();
+}
+
+EntityExploder::EntityExploder(const Drawing& drawing, const ExplodeOptions& options,
+                               Report& report, ShapeSink& sink)
+    : exploder_(std::make_unique<Exploder>(drawing, options, report, sink)) {}
+
+EntityExploder::~EntityExploder() = default;
+
+void EntityExploder::take(const Entity& entity) { exploder_->take(entity); }
+
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report) {
-  return Exploder(drawing, options, report).run();
+  ShapeList list;
+  Exploder exploder(drawing, options, report, list);
+  for (const Entity& e : drawing.entities) exploder.take(e);
+  return std::move(list.shapes);
 }
 
 }  // namespace quilmar::prep

@@ -77,25 +77,38 @@ struct Move {
 }  // namespace
 
 Extents extentsOf(const std::vector<Shape>& shapes) {
-  Growing g;
-  for (const Shape& shape : shapes) std::visit(Extend{g}, shape);
-  return g.box;
+  GrowingExtents g;
+  for (const Shape& shape : shapes) g.add(shape);
+  return g.box();
 }
+
+void GrowingExtents::add(const Shape& shape) {
+  Growing g{box_};
+  std::visit(Extend{g}, shape);
+  box_ = g.box;
+}
+
+ScreenFit::ScreenFit(const Extents& box) : scale_(fitScale(box)), lowX_(box.minX), lowY_(box.minY) {}
+
+void ScreenFit::apply(Shape& shape) const { std::visit(Move{scale_, lowX_, lowY_}, shape); }
 
 double fitScale(const Extents& box) {
   const double width = box.maxX - box.minX;
   const double height = box.maxY - box.minY;
-  if (width > 0 && height > 0) return std::min(kScreenWidth / width, kScreenHeight / height);
-  if (width > 0) return kScreenWidth / width;
-  if (height > 0) return kScreenHeight / height;
-  return 1;
+  double scale = 1;
+  if (width > 0 && height > 0) scale = std::min(kScreenWidth / width, kScreenHeight / height);
+  else if (width > 0) scale = kScreenWidth / width;
+  else if (height > 0) scale = kScreenHeight / height;
+  // An extent too small for any finite scale to fill the screen is a point: it stays one.
+  return std::isfinite(scale) ? scale : 1;
 }
 
-void fitToScreen(std::vector<Shape>& shapes) {
+ScreenMap fitToScreen(std::vector<Shape>& shapes) {
   const Extents box = extentsOf(shapes);
-  if (box.empty) return;
-  const Move move{fitScale(box), box.minX, box.minY};
-  for (Shape& shape : shapes) std::visit(move, shape);
+  if (box.empty) return {};
+  const ScreenFit fit(box);
+  for (Shape& shape : shapes) fit.apply(shape);
+  return {fitScale(box), box.minX, box.minY};
 }
 
 }  // namespace quilmar::prep

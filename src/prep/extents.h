@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "prep/screen_map.h"
 #include "prep/shapes.h"
 
 namespace quilmar::prep {
@@ -20,11 +21,31 @@ inline constexpr double kScreenHeight = 236;
 
 Extents extentsOf(const std::vector<Shape>& shapes);
 
+// The box grown a shape at a time.
+class GrowingExtents {
+ public:
+  void add(const Shape& shape);
+  const Extents& box() const { return box_; }
+
+ private:
+  Extents box_;
+};
+
 // The uniform scale that brings the extents onto the screen box.
 double fitScale(const Extents& box);
 
 // Scales and moves every shape so that the extents fill the screen box (uniformly, the lower
-// left corner at 0,0). Every value becomes a computed one.
-void fitToScreen(std::vector<Shape>& shapes);
+// left corner at 0,0). Every value becomes a computed one. Returns the move made.
+ScreenMap fitToScreen(std::vector<Shape>& shapes);
+
+// One shape moved as fitToScreen moves it onto the screen for the extents `box` (not empty).
+class ScreenFit {
+ public:
+  explicit ScreenFit(const Extents& box);
+  void apply(Shape& shape) const;
+
+ private:
+  double scale_, lowX_, lowY_;
+};
 
 }  // namespace quilmar::prep

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,13 @@ void refuseUnlessDxf(int fd, std::string_view head) {
 }
 
 }  // namespace
+
+void InputFile::release(std::size_t offset) const {
+  if (mapped_ == nullptr) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t length = std::min(offset, size_) / page * page;
+  if (length > 0) ::madvise(mapped_, length, MADV_DONTNEED);
+}
 
 InputFile::InputFile(const std::string& path, std::size_t mostStreamBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -24,6 +24,10 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   std::string_view bytes() const { return {data_, size_}; }
+  // The mapped pages wholly before `offset` are given back (read again from the page cache
+  // when touched), so that reading a large file leaves it out of the resident memory. Nothing
+  // for an input that was read.
+  void release(std::size_t offset) const;
 
  private:
   const char* data_ = nullptr;

@@ -121,14 +121,17 @@ int run(const std::vector<std::string>& arguments) {
 
   Prepared prepared;
   try {
-    prepared = prepare(input->bytes(), line.prep);
+    prepared = prepare(input->bytes(), line.prep, *file,
+                       [&input](std::size_t offset) { input->release(offset); });
   } catch (const ReadFailure& e) {
     return failure(shown(line.input) + ": " + shown(e.what()));
   } catch (const TooManyShapes& e) {
     return failure(shown(line.input) + ": " + shown(e.what()));
+  } catch (const OutputFailure& e) {
+    return failure(shown(output) + ": cannot write: " + e.what());
   }
   try {
-    file->commit(prepared.drawing);
+    file->commit(prepared.head);
   } catch (const OutputFailure& e) {
     return failure(shown(output) + ": cannot write: " + e.what());
   }

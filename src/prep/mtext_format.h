@@ -1,4 +1,5 @@
-// MTEXT contents without their formatting codes, split into the lines of its paragraphs.
+// MTEXT contents without their formatting codes: the paragraphs, each in pieces of one height
+// and width factor, or plain lines.
 #pragma once
 
 #include <string>
@@ -6,9 +7,31 @@
 
 namespace quilmar::prep {
 
-// \P (and \X, \N, ^J) end a line; \S stacks become a/b; \A \C \F \H \Q \T \W \p and the like
-// go with their argument up to ';'; \L \O \K switches and braces go; \~ is a blank; \\ \{ \}
-// are the characters themselves. \U+ escapes are left for the text codes.
+// A run of characters at one size. \S stacks are in the text as a/b.
+struct MTextPiece {
+  std::u32string text;
+  double height = 1;       // absolute, in drawing units
+  double widthFactor = 1;
+};
+
+// How a paragraph's lines are set (\pxqc; and the like); Attachment follows the MTEXT's
+// attachment point.
+enum class LineAlignment { Attachment, Left, Centre, Right };
+
+struct MTextParagraph {
+  std::vector<MTextPiece> pieces;
+  LineAlignment alignment = LineAlignment::Attachment;
+};
+
+// \P (and \X, \N, ^J) end a paragraph; \H sets the height (absolute, or relative with an x:
+// \H2.5; \H0.5x;), \W the width factor and \p...q the lines' alignment (\pxqc;) until the
+// group's '}' or the end; \S stacks become
+// a/b; \A \C \F \Q \T \p and the like go with their argument up to ';'; \L \O \K switches and
+// braces go; \~ is a blank; \\ \{ \} are the characters themselves. \U+ escapes are left for
+// the text codes. `height` is the entity's own (code 40).
+std::vector<MTextParagraph> mtextParagraphs(const std::u32string& contents, double height);
+
+// The paragraphs as plain lines, every piece's text joined.
 std::vector<std::u32string> mtextLines(const std::u32string& contents);
 
 }  // namespace quilmar::prep

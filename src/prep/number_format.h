@@ -17,8 +17,10 @@ bool isPlainDecimal(std::string_view text);
 // A computed value rounded to 10 significant digits and to at most 9 decimals, so that
 // 29.999999999999996 is written 30 and a rounding remainder of -1e-15 is written 0.
 std::string computedDecimal(double value);
+void appendComputedDecimal(std::string& out, double value);
 
 // The drawing's own text where it is a plain decimal, else the computed form.
 std::string decimalText(const Number& number);
+void appendDecimalText(std::string& out, const Number& number);
 
 }  // namespace quilmar::prep

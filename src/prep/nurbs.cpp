@@ -72,8 +72,10 @@ Vec2 evaluate(const NurbsCurve& curve, double t) {
   const auto& k = curve.knots;
   auto knot = [&k](int i) { return k[static_cast<std::size_t>(i)]; };
   t = std::clamp(t, knot(p), knot(n));
-  int span = p;
-  while (span < n - 1 && t >= knot(span + 1)) ++span;
+  // The last span p..n-1 whose first knot is at or before t; the knots never decrease.
+  const auto first = k.begin() + p + 1;
+  const auto last = k.begin() + n;
+  const int span = first < last ? static_cast<int>(std::upper_bound(first, last, t) - k.begin()) - 1 : p;
   // de Boor on homogeneous points (x w, y w, w).
   struct H { double x, y, w; };
   std::vector<H> d(static_cast<std::size_t>(p + 1));

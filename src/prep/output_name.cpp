@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "prep/ascii_text.h"
-
+#include "dos_rules/ascii_case.h"
 #include "dos_rules/case_lookup.h"
 
 namespace quilmar::prep {
@@ -11,7 +10,7 @@ namespace {
 
 constexpr std::size_t kLongestBase = 8;
 
-bool shortNameByte(char c) { return isAsciiLetterOrDigit(c) || c == '_' || c == '-'; }
+bool shortNameByte(char c) { return quilmar::isAsciiLetterOrDigit(c) || c == '_' || c == '-'; }
 
 }  // namespace
 
@@ -26,22 +25,22 @@ std::string defaultOutputName(std::string_view inputPath) {
     if (shortNameByte(c) && name.size() < kLongestBase) name += c;
   }
   if (name.empty()) return {};
-  return asciiUpperCased(name) + ".DXF";
+  return quilmar::upperCased(name) + ".DXF";
 }
 
 bool isConverterName(std::string_view fileName) {
   const auto dot = fileName.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot > kLongestBase) return false;
-  if (asciiUpperCased(fileName.substr(dot)) != ".DXF") return false;
+  if (quilmar::upperCased(fileName.substr(dot)) != ".DXF") return false;
   return std::all_of(fileName.begin(), fileName.begin() + static_cast<std::ptrdiff_t>(dot),
                      shortNameByte);
 }
 
 CaseTwins caseTwins(const std::vector<std::string>& folderNames, std::string_view fileName) {
   CaseTwins twins;
-  const std::string wanted = asciiUpperCased(fileName);
+  const std::string wanted = quilmar::upperCased(fileName);
   for (const std::string& name : folderNames)
-    if (asciiUpperCased(name) == wanted) twins.names.push_back(name);
+    if (quilmar::upperCased(name) == wanted) twins.names.push_back(name);
   std::sort(twins.names.begin(), twins.names.end());
   // Typing the base gives the converter the upper-cased name, which it looks up as it does.
   twins.opened = caseLookup(twins.names, wanted).value_or("");

@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "prep/explode.h"
+#include "prep/output_file.h"
 #include "prep/report.h"
+#include "prep/text_mode.h"
+#include "prep/screen_map.h"
+#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 
@@ -13,19 +20,36 @@ struct PrepOptions {
   bool explode = true;
   bool fit = false;
   double tolerance = 0;  // 0: the default
-  std::size_t mostShapes = 10'000'000;  // more stops with TooManyShapes
+  bool fills = true;     // false (--no-fills): centre lines and boundaries only
+  std::size_t mostShapes = kMostShapes;  // more stops with TooManyShapes
+  std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
+  std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
+  bool simplify = true;  // --fit: fewer statements where the screen shows the same
 };
 
 struct Prepared {
-  std::string drawing;   // the bytes to write
+  std::string head;      // what goes before the body: the header, with the extents
+  std::string drawing;   // the whole drawing, head and body (the overload without a sink)
   std::string version;   // the input's $ACADVER, empty when it has none
   std::string codePage;  // the input's $DWGCODEPAGE
   bool binary = false;
+  bool hadEntities = false;  // the drawing has an ENTITIES section
+  bool fitted = false;       // moved onto the screen (--fit)
   double largestMagnitude = 0;  // of the written extents
+  ScreenMap screen;  // --fit: the move from the world onto the screen
+  std::size_t statements = 0;         // drawing statements of the generated program
+  std::size_t compilerArguments = 0;  // their argument values, what Free Pascal runs out of
   Report report;
 };
 
-// Throws ReadFailure (the input is not DXF) and TooManyShapes.
+// The drawing's entities read, exploded and written one at a time: the body goes into `body`
+// as it is made, the head (which holds the extents) comes back. Throws ReadFailure (the input
+// is not DXF) and TooManyShapes.
+// `release` is told, now and then, that the bytes before an offset will not be read again in
+// this pass (a mapped input gives their pages back).
+Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& body,
+                 const std::function<void(std::size_t)>& release = {});
+// The same with the whole drawing in `drawing`.
 Prepared prepare(std::string_view bytes, const PrepOptions& options);
 
 // The report lines: per kind met, how many were read, what they became, what was skipped and

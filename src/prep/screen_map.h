@@ -16,6 +16,7 @@ struct ScreenMap {
   Vec2 written(Vec2 world) const { return {(world.x - lowX) * scale, (world.y - lowY) * scale}; }
   // Screen pixels per world unit, across (the converter's rows are 0.843 of a unit).
   double pixelsPerUnit() const { return scale; }
+  bool operator==(const ScreenMap&) const = default;
 };
 
 }  // namespace quilmar::prep

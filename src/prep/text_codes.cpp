@@ -1,6 +1,6 @@
 #include "prep/text_codes.h"
 
-#include "prep/ascii_text.h"
+#include "dos_rules/ascii_case.h"
 
 #include <algorithm>
 #include <utility>
@@ -86,7 +86,7 @@ char32_t lookAlike(char32_t c) {
 
 TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage) {
   TextEncoding encoding;
-  const std::string version = asciiUpperCased(acadVersion);
+  const std::string version = quilmar::upperCased(acadVersion);
   // AC1021 (2007) and later store every text as UTF-8.
   if (version.size() == 6 && version.starts_with("AC") && version.substr(2) >= "1021") {
     encoding.utf8 = true;
@@ -98,7 +98,7 @@ TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage
       {"DOS437", &kDos437},      {"DOS850", &kDos850},      {"DOS852", &kDos852},
       {"DOS866", &kDos866},      {"ISO8859-1", nullptr},
   };
-  const std::string page = asciiUpperCased(codePage);
+  const std::string page = quilmar::upperCased(codePage);
   for (const auto& [name, half] : kPages) {
     if (page == name) {
       if (half != nullptr) encoding.upperHalf = half;

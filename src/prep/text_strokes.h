@@ -7,17 +7,20 @@
 
 #include "prep/geometry.h"
 #include "prep/pen.h"
+#include "prep/text_layout.h"
 
 namespace quilmar::prep {
 
 // Each stroke an open polyline, in the run's own coordinates.
-using Strokes = std::vector<std::vector<Vec2>>;
-
 Strokes textStrokes(const TextRun& run);
 Strokes mtextStrokes(const MTextRun& run);
 
 // The width of a single-line text at its height and width factor, before rotation (for frames
 // around texts, as TOLERANCE and dimension texts need).
 double textWidth(const TextRun& run);
+
+// The strokes with the points dropped that lie within `tolerance` of the chord around them
+// (at a screen's scale most of a letter's curve points draw no pixel of their own).
+Strokes simplifiedStrokes(const Strokes& strokes, double tolerance);
 
 }  // namespace quilmar::prep

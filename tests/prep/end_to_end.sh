@@ -83,7 +83,7 @@ else
 fi
 
 index=0 programs=0 compared=0
-most_compilable=15000
+most_compilable=16375  # line statements; other kinds weigh by their arguments
 for drawing in "${drawings[@]}"; do
   index=$((index + 1))
   name=$(printf 'P%02d' "$index")
@@ -103,13 +103,14 @@ for drawing in "${drawings[@]}"; do
       continue
     fi
     count=$(statements "$dir/$name.PAS" | wc -l)
-    if [[ $mode == plain ]] && ((count > most_compilable)); then
+    if grep -q "Free Pascal compiles programs of up to about" "$dir/prep.txt"; then
       # Free Pascal's limit, not the converter's: the report says so, and --fit stays below it.
-      grep -q "Free Pascal compiles programs of up to about" "$dir/prep.txt" ||
-        fail "$label: $count statements, and the report does not say that Free Pascal cannot compile them"
+      [[ $mode == plain ]] || fail "$label: --fit made a program too big for Free Pascal"
       echo "--   $label: $count statements without --fit: too many for Free Pascal, as the report says"
       continue
     fi
+    ((count <= most_compilable)) ||
+      fail "$label ($mode): $count statements, and the report does not say that Free Pascal cannot compile them"
     if why=$(check_program "$dir" "$name"); then
       programs=$((programs + 1))
     else
@@ -140,6 +141,23 @@ for drawing in "${drawings[@]}"; do
     fail "$label: --no-explode gives other statements than the drawing itself"
   fi
 done
+# More than Free Pascal compiles, each on a pixel of its own (the screen box's corners and 25,200
+# POINTs apart): --fit leaves out the least visible, and the program compiles.
+dir=$work/budget
+mkdir -p "$dir"
+awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
+  printf "0\nPOINT\n8\n0\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n639\n20\n236\n"
+  for (i = 0; i < 25200; i++)
+    printf "0\nPOINT\n8\n0\n10\n%.1f\n20\n%.1f\n", 2 * (i % 300) + 0.5, 2.5 * int(i / 300) + 0.5
+  print "0\nENDSEC\n0\nEOF" }' >"$dir/points.dxf"
+if (cd "$dir" && "$prep" --fit points.dxf BUDGET.DXF 2>prep.txt) && convert "$dir" BUDGET; then
+  grep -q "the least visible on the screen" "$dir/prep.txt" ||
+    fail "25,202 points with --fit: the report does not say what was left out"
+  why=$(check_program "$dir" BUDGET) || fail "25,202 points with --fit: $why"
+else
+  fail "25,202 points with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"
+fi
+
 ((compared > 0)) || fail "no drawing was compared with --no-explode"
 if [[ -z $corpus || ! -d $corpus ]] && ((failures == 0)); then
   echo "$programs programs compiled and checked; $compared drawings give the same statements with --no-explode"

@@ -2,7 +2,8 @@
 """Compares what quilmar-prep writes with ezdxf's own reading of the same drawing.
 
 For every drawing given, ezdxf (the Debian package python3-ezdxf, a test-time reference only)
-expands blocks, dimensions and leaders (ezdxf.disassemble) and flattens every curve
+expands blocks, dimensions, leaders, multileaders and proxy graphics (ezdxf.disassemble, the
+proxies' virtual entities), takes the face edges of meshes, and flattens every curve
 (ezdxf.path); quilmar-prep's output is read back with ezdxf as well. Each drawing is also saved by ezdxf
 in ASCII and in binary DXF (1-byte group codes for R12, 2-byte ones later); quilmar-prep must
 draw the same line work from both. Both sides are reduced to
@@ -34,11 +35,10 @@ SPLINE_FIT = 4           # POLYLINE flag: the vertices include a spline frame
 SPLINE_FRAME = 16        # VERTEX flag: a frame point, not drawn
 
 # Differences within the tolerances, measured per entity kind when the tolerances were set:
-#   uncommon.dxf 0.95 %: 2 MULTILEADERs, which ezdxf draws and quilmar-prep skips;
 #   duplicate_handles.dxf 0.57 %: ELLIPSEs with the axis ratio 1.0095, beyond the format's
 #     bound of 1: ezdxf clamps it to 1, quilmar-prep draws the minor axis as written;
-#   polygon_arcs.dxf 0.46 %, floorplan.dxf 0.41 %, sample.dxf 0.36 %: LEADER arrowheads, which
-#     ezdxf draws from the dimension style and quilmar-prep leaves out;
+#   floorplan.dxf 0.30 %: LEADER arrowheads, which ezdxf draws as the dimension style's arrow
+#     block, quilmar-prep as closed filled arrowheads;
 #   the rest 0.05 % or less: flattening.
 # Drawings on which the two readings differ beyond them, and why. The measured figures are
 # printed too.
@@ -47,15 +47,30 @@ KNOWN = {
                                   "the line (5,9)-(6,10) that quilmar-prep draws",
     "libredwg-r10-entities.dxf": "ezdxf does not read 3DLINE, an entity of R2.6 to R10: "
                                  "the line (5,9)-(6,10) that quilmar-prep draws",
-    "uncommon.dxf": "the 2 MULTILEADERs, which ezdxf expands and quilmar-prep skips",
-    "sample.dxf": "the LEADER's arrowhead (about 41 of 11507), which ezdxf draws and "
-                  "quilmar-prep leaves out",
+    "gh109_1.dxf": "ezdxf's proxy graphics reader stops at the light polyline records of 6 of "
+                   "the 25 proxy entities, whose other records quilmar-prep draws (the 19 that "
+                   "ezdxf reads whole agree to 0.001 %)",
+    "rendering.dxf": "6 DIMENSIONs without their blocks, which quilmar-prep draws from their "
+                     "definition points and ezdxf leaves out",
+    "duplicate_handles.dxf": "7 DIMENSIONs without their blocks, which quilmar-prep draws from "
+                             "their definition points and ezdxf leaves out",
 }
 
 NOT_LINE_WORK = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "POINT", "VIEWPORT", "IMAGE", "WIPEOUT",
-                 "XLINE", "RAY", "3DSOLID", "REGION", "BODY", "MESH", "SHAPE",
+                 "XLINE", "RAY", "3DSOLID", "REGION", "BODY", "SHAPE",
                  "OLE2FRAME", "OLEFRAME", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY",
-                 "ACAD_PROXY_ENTITY", "TOLERANCE"}
+                 "TOLERANCE"}
+
+
+def proxy_entities(entity):
+    """The entities of a proxy's graphics up to the first record ezdxf cannot read."""
+    found = []
+    try:
+        for e in entity.virtual_entities():
+            found.append(e)
+    except Exception:  # ezdxf's own reader stops there (its light polyline records)
+        pass
+    return found
 
 
 class LineWork:
@@ -116,7 +131,10 @@ def reference(filename):
     flat = []
     for entity in msp:
         if layer_of(entity).upper() in hidden or entity.dxftype() in NOT_LINE_WORK:
-            continue  # proxy graphics too: quilmar-prep skips proxy entities by design
+            continue
+        if entity.dxftype() == "ACAD_PROXY_ENTITY":
+            flat.extend(proxy_entities(entity))
+            continue
         try:
             expanded = list(disassemble.recursive_decompose([entity]))
         except Exception as error:  # ezdxf's own failure on this entity: named in the output
@@ -141,6 +159,20 @@ def reference(filename):
                 a, b = corners[i], corners[(i + 1) % 4]
                 if not invisible & (1 << i) and not ezdxf.math.Vec3(a).isclose(b):
                     shapes.append(("poly", [(a[0], a[1]), (b[0], b[1])]))
+            continue
+        if kind == "MESH":
+            # A subdivision mesh at level 0: each face edge once (by its vertices: edges
+            # above one another are two).
+            mesh = ezdxf.render.MeshBuilder.from_mesh(e)
+            edges = set()
+            for face in mesh.faces:
+                for i, a in enumerate(face):
+                    b = face[(i + 1) % len(face)]
+                    if a != b:
+                        edges.add(tuple(sorted((a, b))))
+            for a, b in edges:
+                pa, pb = mesh.vertices[a], mesh.vertices[b]
+                shapes.append(("poly", [(pa.x, pa.y), (pb.x, pb.y)]))
             continue
         if kind == "POLYLINE" and (e.is_poly_face_mesh or e.is_polygon_mesh):
             # Meshes as their visible edges, each once.
@@ -190,7 +222,8 @@ def reference(filename):
 def prepared(filename, prep):
     with tempfile.TemporaryDirectory() as folder:
         output = os.path.join(folder, "OUT.DXF")
-        subprocess.run([prep, "-q", filename, output], check=True)
+        # The line work alone: widths and fills would add the pieces that fill them.
+        subprocess.run([prep, "-q", "--no-fills", filename, output], check=True)
         doc = ezdxf.readfile(output)
     work = LineWork()
     for e in doc.modelspace():

@@ -53,6 +53,20 @@ grep -q "MODERN.DXF exists; give --force" err.txt || fail "existing output: $(ca
 expect 0 "--force --quiet" "$prep" --force --quiet modern.dxf
 [[ ! -s err.txt ]] || fail "--quiet still reported: $(cat err.txt)"
 
+# --text: the converter's TEXT without --fit, strokes with it, none on request; a bad mode refused.
+printf '0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n20\n1\nH\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n50\n0\nENDSEC\n0\nEOF\n' >text.dxf
+expect 0 "a text without --fit" "$prep" -f text.dxf TEXT.DXF
+grep -q "TEXT: 1 read, made 1 TEXT" err.txt || fail "the converter's TEXT by default: $(cat err.txt)"
+expect 0 "a text with --fit" "$prep" -f --fit text.dxf TEXT.DXF
+grep -q "TEXT: 1 read, made 3 LINE" err.txt || fail "strokes with --fit: $(cat err.txt)"
+expect 0 "--text=converter with --fit" "$prep" -f --fit --text=converter text.dxf TEXT.DXF
+grep -q "TEXT: 1 read, made 1 TEXT" err.txt || fail "--text=converter: $(cat err.txt)"
+expect 0 "--text=none" "$prep" -f --text=none text.dxf TEXT.DXF
+grep -q "TEXT: 1 read; skipped 1 text left out (--text=none)" err.txt || fail "--text=none: $(cat err.txt)"
+expect 2 "an unknown text mode" "$prep" -f --text=outline text.dxf TEXT.DXF
+grep -q "the text mode must be strokes, converter or none: 'outline'" err.txt ||
+  fail "an unknown text mode: $(cat err.txt)"
+
 # Never the input, not even with --force; the case twin is named.
 cp "$top/examples/PLAN.DXF" ./PLAN.DXF
 expect 2 "the input as its own output" "$prep" --force PLAN.DXF
@@ -71,6 +85,15 @@ expect 1 "a broken drawing" "$prep" broken.dxf
 grep -q "broken.dxf: line 3: expected a group code (a whole number), found 'bad'" err.txt ||
   fail "broken drawing: $(cat err.txt)"
 [[ ! -e BROKEN.DXF ]] || fail "a broken drawing left BROKEN.DXF"
+
+# A drawing cut off before its end, and one that holds nothing: one line, nothing written.
+head -c 40 modern.dxf >cut.dxf
+for input in cut.dxf /dev/null; do
+  expect 1 "$input, cut off or empty" "$prep" "$input" CUT.DXF
+  [[ $(wc -l <err.txt) == 1 ]] && grep -Eq "line [0-9]+: the (drawing|file) ends" err.txt ||
+    fail "$input: $(cat err.txt)"
+  [[ ! -e CUT.DXF ]] || fail "$input left CUT.DXF"
+done
 
 # A folder that is not there, and a disk that fills while writing: status 1, and neither the
 # output nor a temporary file is left.

@@ -1,0 +1,15 @@
+// The texts of TEXT, ATTRIB and MTEXT entities as the runs the stroke layout draws.
+#pragma once
+
+#include "prep/drawing.h"
+#include "prep/pen.h"
+
+namespace quilmar::prep {
+
+// TEXT and ATTRIB (whose vertical alignment is code 74, not 73), in object coordinates.
+TextRun textRunOf(const Entity& e, const TextEncoding& encoding);
+
+// MTEXT: its contents (codes 3, then 1) decoded, the formatting codes kept for the layout.
+MTextRun mtextRunOf(const Entity& e, const TextEncoding& encoding);
+
+}  // namespace quilmar::prep

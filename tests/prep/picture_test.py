@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""The picture a --fit program draws, against ezdxf's own rendering of the same drawing.
+
+For every drawing given, quilmar-prep --fit prepares it, quilmar converts it and tools/preview
+shows the program (Free Pascal on a virtual display); the converter's screen is the preview's
+top 640 x 200 pixels. The reference is ezdxf's renderer (ezdxf.addons.drawing with matplotlib;
+python3-ezdxf and python3-matplotlib, test tools only), drawn without smoothing at the move the
+report names ("fit: x' = (x - X0) * S, ..."), onto the same 640 x 200 raster: column floor(x'),
+row 199 - floor(0.843 y'). Texts are drawn in colours of their own, so the reference holds the
+line work and fills apart from each text's pixels, and each text's box (its pixels' bounds).
+
+Per drawing, with a pixel's distance the larger of its row and column distances:
+  recall     reference line work and fill pixels within 1 pixel of a preview pixel
+  precision  preview pixels outside the text boxes within 1 pixel of reference line work
+  inside     preview pixels not explained by line work that lie within 1 pixel of a text box
+             (text drawn where the drawing has its text, not over the drawing)
+  covered    reference text pixels within 1 pixel of a preview pixel
+FLOORS holds each drawing's floor for the four; a figure below it fails. Each drawing is also
+prepared with --no-simplify: where the statement budget was not reached, its picture must be the
+simplified one's, pixel for pixel. The table of figures
+is printed either way; --keep DIR writes each drawing's reference, preview and their overlay.
+
+    picture_test.py --prep QUILMAR_PREP --quilmar QUILMAR --preview PREVIEW
+                    DRAWING_OR_FOLDER... [--corpus FOLDER] [--keep DIR] [--jobs N]
+
+--corpus names the optional corpus: when it is empty or missing, the other drawings are checked
+and the script exits with 77 (skipped), or fails under QUILMAR_REQUIRE_CORPUS=1 (as in CI).
+"""
+import argparse
+import concurrent.futures
+import logging
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+import matplotlib
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+import ezdxf  # noqa: E402
+from ezdxf import recover  # noqa: E402
+from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
+from ezdxf.addons.drawing.config import Configuration  # noqa: E402
+from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
+from PIL import Image  # noqa: E402
+
+logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)  # fonts ezdxf names
+
+WIDTH, ROWS = 640, 200
+VERTICAL_SCALE = 0.843  # the converter's rows per unit
+DPI = 100
+TIE_BREAK = 0.01  # pixels
+THINNEST_LINE = 0.5  # pixels; unsmoothed, the raster still sets a pixel it touches
+PREVIEW_TRIES = 3
+TEXT_KINDS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
+LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
+
+# Today's figures, a little below: (recall, precision, inside, covered) in per cent, None where
+# the reference has no text. A drawing not listed must reach DEFAULT_FLOOR. Where precision,
+# inside or covered are far from the goal (97 %), the reason is the converter's fixed 8 x 8 text,
+# drawn over the drawing wherever its text is smaller; where recall is, the reason is named.
+DEFAULT_FLOOR = (97, 97, 97, 97)
+FLOORS = {
+    "HOUSE.DXF": (96, 84, 8, 46),
+    "PLAN.DXF": (43, 82, 2, 34),  # its SOLID: the fill stops at the circle across it
+    "SITE.DXF": (96, 98, 98, 0),  # its text at the top edge: the 8 x 8 text goes above it
+    "AC1003_LINE_Example.dxf": (97, 98, None, None),
+    "ASCII_R12.dxf": (98, 84, 72, 76),
+    "A_000217.dxf": (95, 76, 8, 93),
+    "Leica_Disto_S910.dxf": (98, 91, 97, 13),
+    "Summing Centroids v2.dxf": (89, 16, 20, 80),  # solid hatches as outlines
+    "Symbole.dxf": (98, 57, 0, 97),
+    "duplicate_handles.dxf": (98, 43, 18, 63),
+    "elk38.dxf": (98, 98, None, None),
+    "empty_handles.dxf": (98, 98, None, None),
+    "floorplan.dxf": (94, 50, 10, 50),  # solid hatches as outlines
+    "gh109_1.dxf": (58, 71, 5, 17),  # proxy graphics (ACAD_PROXY_ENTITY), skipped
+    "issue42.dxf": (94, 98, None, None),  # small circles: whole radii
+    "libredwg-2000-entities-2d.dxf": (97, 95, 59, 12),
+    "libredwg-r10-entities.dxf": (97, 94, 53, 15),
+    "libredwg-r11-entities-2d.dxf": (97, 95, 59, 12),
+    "libredwg-r2.10-entities.dxf": (97, 96, 65, 10),
+    "libredwg-r2.6-entities.dxf": (97, 94, 53, 15),
+    "lineTest.dxf": (98, 98, None, None),
+    "openscad_export.dxf": (98, 98, None, None),
+    "polygon_arcs.dxf": (97, 35, 16, 83),
+    "qcad-example_R12.dxf": (97, 67, 0, 24),
+    "rendering.dxf": (84, 84, 47, 70),  # fills as outlines; RAY and XLINE, skipped
+    "sample.dxf": (62, 57, 0, 75),  # solid hatches and wide polylines as outlines
+    "spline.dxf": (98, 98, None, None),
+    "text_alignments.dxf": (96, 22, 38, 20),
+    "text_stacked_shx_font.dxf": (98, 16, 14, 82),
+    "tid45.dxf": (96, 98, None, None),
+    "uncommon.dxf": (82, 52, 0, 60),  # MULTILEADERs, skipped; fills as outlines
+    "v21.dxf": (44, 98, None, None),  # wide polylines and donuts, drawn as their centre lines
+    "vt16.dxf": (91, 98, None, None),  # a donut, drawn as its centre line
+}
+# Drawings that ezdxf's renderer cannot draw, and why.
+NOT_DRAWN = {
+}
+
+
+def fit_move(report):
+    m = re.search(r"fit: x' = \(x ([+-]) ([^)]+)\) \* (\S+), y' = \(y ([+-]) ([^)]+)\) \* (\S+)",
+                  report)
+    if not m:
+        return None
+    low_x = float(m.group(2)) * (-1 if m.group(1) == "+" else 1)
+    low_y = float(m.group(5)) * (-1 if m.group(4) == "+" else 1)
+    return low_x, low_y, float(m.group(3))
+
+
+class ColouredFrontend(Frontend):
+    """Line work and fills in one colour, each text in a colour of its own."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.texts = 0
+        self.failed = {}
+
+    def override_properties(self, entity, properties):
+        if entity.dxftype() in TEXT_KINDS:
+            self.texts += 1
+            n = self.texts
+            properties.color = "#%02x00%02x" % (1 + (n - 1) % 255, ((n - 1) // 255) % 256)
+        else:
+            properties.color = "#%02x%02x%02x" % LINE_COLOUR
+
+    def draw_entity(self, entity, properties):
+        # One entity the renderer stumbles over (a polyline of one vertex) costs that entity
+        # only; the reason is counted.
+        try:
+            super().draw_entity(entity, properties)
+        except Exception as failure:
+            self.failed[entity.dxftype()] = str(failure)
+
+
+def read_drawing(path):
+    try:
+        return ezdxf.readfile(path)
+    except Exception:
+        doc, _ = recover.readfile(path)
+        return doc
+
+
+def reference_raster(path, move):
+    """ezdxf's rendering at the move: (line work mask, text id per pixel, 0 for none)."""
+    doc = read_drawing(path)
+    for setting in ("lines.antialiased", "patch.antialiased", "text.antialiased",
+                    "path.snap"):  # snapping moves a line on the raster's edge off it
+        matplotlib.rcParams[setting] = False
+    fig = plt.figure(figsize=(WIDTH / DPI, ROWS / DPI), dpi=DPI)
+    ax = fig.add_axes([0, 0, 1, 1])
+    config = Configuration.defaults().with_changes(lineweight_scaling=0,
+                                                   min_lineweight=THINNEST_LINE * 72 / DPI)
+    backend = MatplotlibBackend(ax, adjust_figure=False)
+    frontend = ColouredFrontend(RenderContext(doc), backend, config)
+    frontend.draw_layout(doc.modelspace(), finalize=True)
+    # The converter's pixel of a value is its floor, so a whole value k must land inside pixel
+    # k, not on its edge: the raster is moved by a small part of a pixel.
+    low_x, low_y, scale = move
+    ax.set_xlim(low_x - TIE_BREAK / scale, low_x + (WIDTH - TIE_BREAK) / scale)
+    ax.set_ylim(low_y - TIE_BREAK / VERTICAL_SCALE / scale,
+                low_y + (ROWS - TIE_BREAK) / VERTICAL_SCALE / scale)
+    ax.set_aspect("auto")
+    ax.set_facecolor("black")
+    fig.patch.set_facecolor("black")
+    ax.set_axis_off()
+    fig.canvas.draw()
+    rgb = np.asarray(fig.canvas.buffer_rgba())[:ROWS, :WIDTH, :3].astype(np.int32)
+    plt.close(fig)
+    lines = (rgb[:, :, 1] == LINE_COLOUR[1]) & (rgb[:, :, 0] == 0)
+    text_ids = np.where((rgb[:, :, 1] == 0) & (rgb[:, :, 0] > 0),
+                        rgb[:, :, 0] + 256 * rgb[:, :, 2], 0)
+    return lines, text_ids, frontend.failed
+
+
+def text_boxes(text_ids):
+    """The union of every text's box: the bounds of its pixels."""
+    boxes = np.zeros(text_ids.shape, dtype=bool)
+    rows, cols = np.nonzero(text_ids)
+    ids = text_ids[rows, cols]
+    for text in np.unique(ids):
+        picked = ids == text
+        r, c = rows[picked], cols[picked]
+        boxes[r.min():r.max() + 1, c.min():c.max() + 1] = True
+    return boxes
+
+
+def near(mask):
+    """The pixels within 1 pixel (rows and columns) of the mask."""
+    grown = mask.copy()
+    padded = np.pad(mask, 1)
+    for dr in (0, 1, 2):
+        for dc in (0, 1, 2):
+            grown |= padded[dr:dr + mask.shape[0], dc:dc + mask.shape[1]]
+    return grown
+
+
+def share(part, whole):
+    whole_count = int(whole.sum())
+    return 100.0 if whole_count == 0 else 100.0 * int((part & whole).sum()) / whole_count
+
+
+def preview_mask(png):
+    picture = np.asarray(Image.open(png).convert("RGB"))[:ROWS, :WIDTH]
+    return picture.max(axis=2) > 0
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, timeout=600, **kwargs)
+
+
+def preview(tools, work, name):
+    """Converts NAME.DXF and takes the picture of NAME.PAS; returns what failed, if anything."""
+    run([tools.quilmar], cwd=work, input=name.encode() + b"\r")
+    # A program on a loaded virtual display now and then ends before its window comes (an
+    # exception inside the graphics library): the picture is taken again.
+    for _ in range(PREVIEW_TRIES):
+        previewed = run([tools.preview, name + ".PAS", name + ".PNG"], cwd=work)
+        if previewed.returncode == 0:
+            return None
+    return "no preview: " + previewed.stderr.decode("latin-1")[:300]
+
+
+def picture_of(path, tools, keep):
+    """Prepares, converts, previews and renders one drawing; returns its figures or a failure."""
+    label = os.path.basename(path)
+    with tempfile.TemporaryDirectory() as work:
+        prepared = run([tools.prep, "--fit", path, "P.DXF"], cwd=work)
+        report = prepared.stderr.decode("latin-1")
+        if prepared.returncode != 0:
+            return label, None, "quilmar-prep failed: " + report[:300]
+        move = fit_move(report)
+        if move is None:
+            return label, None, "the report names no fit"
+        failure = preview(tools, work, "P")
+        if failure:
+            return label, None, failure
+        drawn = preview_mask(os.path.join(work, "P.PNG"))
+        # The simplification at the screen's pixels changes no pixel, unless the budget had to
+        # leave something out.
+        if "to stay within" not in report:
+            run([tools.prep, "--fit", "--no-simplify", path, "FULL.DXF"], cwd=work)
+            failure = preview(tools, work, "FULL")
+            if failure:
+                return label, None, failure
+            full = np.asarray(Image.open(os.path.join(work, "FULL.PNG")).convert("RGB"))
+            simplified = np.asarray(Image.open(os.path.join(work, "P.PNG")).convert("RGB"))
+            differing = int((full != simplified).any(axis=2).sum())
+            if differing:
+                return label, None, ("the simplified picture differs from the full one in %d "
+                                     "pixels" % differing)
+    try:
+        lines, text_ids, failed = reference_raster(path, move)
+    except Exception as failure:  # ezdxf cannot read or draw it
+        return label, None, "ezdxf: %s" % failure
+    boxes = near(text_boxes(text_ids))
+    near_drawn, near_lines = near(drawn), near(lines)
+    unexplained = drawn & ~near_lines
+    has_text = bool((text_ids > 0).any())
+    figures = (share(near_drawn, lines), share(near_lines, drawn & ~boxes),
+               share(boxes, unexplained) if has_text else None,
+               share(near_drawn, text_ids > 0) if has_text else None)
+    if keep:
+        save_pictures(keep, label, lines, text_ids > 0, drawn)
+    return label, figures, ", ".join("%s not drawn by ezdxf (%s)" % kind for kind in failed.items())
+
+
+def save_pictures(folder, label, lines, texts, drawn):
+    """Reference (line work white, text red), preview, and the two over each other (reference
+    green, preview magenta, both white), one above the other."""
+    os.makedirs(folder, exist_ok=True)
+    base = os.path.join(folder, os.path.splitext(label)[0])
+    reference = np.zeros((ROWS, WIDTH, 3), dtype=np.uint8)
+    reference[lines] = (255, 255, 255)
+    reference[texts] = (255, 0, 0)
+    Image.fromarray(reference).save(base + ".reference.png")
+    Image.fromarray((drawn * 255).astype(np.uint8)).save(base + ".preview.png")
+    overlay = np.zeros((ROWS, WIDTH, 3), dtype=np.uint8)
+    overlay[:, :, 1] = (lines | texts) * 255
+    overlay[:, :, 0] = drawn * 255
+    overlay[:, :, 2] = drawn * 255
+    Image.fromarray(overlay).save(base + ".overlay.png")
+    gap = 3
+    stacked = np.full((3 * ROWS + 2 * gap, WIDTH, 3), 64, dtype=np.uint8)
+    preview = np.repeat((drawn * 255).astype(np.uint8)[:, :, None], 3, axis=2)
+    for i, picture in enumerate((reference, preview, overlay)):
+        stacked[i * (ROWS + gap):i * (ROWS + gap) + ROWS] = picture
+    Image.fromarray(stacked).save(base + ".png")
+
+
+def drawings_in(place):
+    if os.path.isdir(place):
+        return sorted(os.path.join(place, name) for name in os.listdir(place)
+                      if name.lower().endswith(".dxf"))
+    return [place]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--prep", required=True)
+    parser.add_argument("--quilmar", required=True)
+    parser.add_argument("--preview", required=True)
+    parser.add_argument("--corpus", default="")
+    parser.add_argument("--keep", default="")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("drawings", nargs="*")
+    tools = parser.parse_args()
+    for name in ("prep", "quilmar", "preview"):
+        setattr(tools, name, os.path.abspath(getattr(tools, name)))
+    drawings = [os.path.abspath(d) for place in tools.drawings for d in drawings_in(place)]
+    have_corpus = bool(tools.corpus) and os.path.isdir(tools.corpus)
+    if have_corpus:
+        drawings += [os.path.abspath(d) for d in drawings_in(tools.corpus)]
+
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, tools.jobs)) as pool:
+        results = list(pool.map(picture_of, drawings, [tools] * len(drawings),
+                                [tools.keep] * len(drawings)))
+
+    failures = 0
+    print("%-32s %7s %9s %7s %8s" % ("drawing", "recall", "precision", "inside", "covered"))
+    for label, figures, note in results:
+        if figures is None:
+            if label in NOT_DRAWN and note.startswith("ezdxf"):
+                print("%-32s not compared: %s" % (label, NOT_DRAWN[label]))
+                continue
+            print("%-32s FAIL: %s" % (label, note))
+            failures += 1
+            continue
+        floor = FLOORS.get(label, DEFAULT_FLOOR)
+        low = [name for name, value, least in
+               zip(("recall", "precision", "inside", "covered"), figures, floor)
+               if value is not None and value < least]
+        shown = ["%6.1f%%" % value if value is not None else "      -" for value in figures]
+        verdict = "   FAIL: below the floor in " + ", ".join(low) if low else ""
+        remark = "   (" + note + ")" if note else ""
+        print("%-32s %7s %9s %7s %8s%s%s" % ((label,) + tuple(shown) + (verdict, remark)))
+        failures += bool(low)
+    if failures:
+        print("%d drawing(s) failed" % failures)
+        return 1
+    if not have_corpus:
+        if os.environ.get("QUILMAR_REQUIRE_CORPUS") == "1":
+            print("FAIL: no corpus at '%s', and QUILMAR_REQUIRE_CORPUS=1" % tools.corpus)
+            return 1
+        print("SKIPPED: no corpus (set QUILMAR_CORPUS_DIR when configuring to check its drawings)")
+        return 77
+    print("all pictures at or above their floors")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
