@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 digest() {
   local mode=$1 path=$2 options=()
   case $mode in
-    fit) options=(--fit --text=converter) ;;
+    fit) options=(--fit) ;;
     no-explode) options=(--no-explode) ;;
   esac
   rm -f "$work/OUT.DXF"
