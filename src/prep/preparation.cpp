@@ -189,6 +189,12 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   });
   if (fit) {
     prepared.screen = how.screen;
+    // The fills first: a flood stops at whatever the program drew before it, so a fill drawn
+    // after the lines and texts inside its region would stop at them and leave part of it open.
+    // In one colour the order changes nothing else.
+    if (options.explode)
+      std::stable_partition(screenStatements.begin(), screenStatements.end(),
+                            [](const Shape& shape) { return std::holds_alternative<SolidShape>(shape); });
     if (options.explode && options.simplify) simplifyOnScreen(screenStatements, prepared.report);
     keepWithinBudget(screenStatements, options.statementBudget, prepared.report);
     for (const Shape& shape : screenStatements) writer.write(shape);

@@ -60,44 +60,44 @@ TEXT_KINDS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
 
 # Today's figures, a little below: (recall, precision, inside, covered) in per cent, None where
-# the reference has no text. A drawing not listed must reach DEFAULT_FLOOR. Where precision,
-# inside or covered are far from the goal (97 %), the reason is the converter's fixed 8 x 8 text,
-# drawn over the drawing wherever its text is smaller; where recall is, the reason is named.
+# the reference has no text. A drawing not listed must reach DEFAULT_FLOOR. Where inside or
+# covered are far from the goal (97 %), the reason is the stroke font's letters, which are not
+# ezdxf's (thinner, other widths); where recall or precision is, the reason is named.
 DEFAULT_FLOOR = (97, 97, 97, 97)
 FLOORS = {
-    "HOUSE.DXF": (96, 84, 8, 46),
-    "PLAN.DXF": (43, 82, 2, 34),  # its SOLID: the fill stops at the circle across it
-    "SITE.DXF": (96, 98, 98, 0),  # its text at the top edge: the 8 x 8 text goes above it
+    "HOUSE.DXF": (96, 97, 92, 92),
+    "PLAN.DXF": (97, 98, 95, 98),
+    "SITE.DXF": (98, 98, 98, 94),
     "AC1003_LINE_Example.dxf": (97, 98, None, None),
-    "ASCII_R12.dxf": (98, 84, 72, 76),
-    "A_000217.dxf": (95, 76, 8, 93),
-    "Leica_Disto_S910.dxf": (98, 91, 97, 13),
-    "Summing Centroids v2.dxf": (89, 16, 20, 80),  # solid hatches as outlines
-    "Symbole.dxf": (98, 57, 0, 97),
-    "duplicate_handles.dxf": (98, 43, 18, 63),
+    "ASCII_R12.dxf": (98, 98, 98, 83),
+    "A_000217.dxf": (97, 97, 81, 82),
+    "Leica_Disto_S910.dxf": (98, 87, 97, 64),  # its texts' strokes, which the comparison counts against the line work
+    "Summing Centroids v2.dxf": (98, 36, 48, 95),  # its texts' strokes, which the comparison counts against the line work
+    "Symbole.dxf": (98, 98, 98, 97),
+    "duplicate_handles.dxf": (98, 52, 37, 97),  # its DIMENSIONs without blocks, which ezdxf leaves out
     "elk38.dxf": (98, 98, None, None),
     "empty_handles.dxf": (98, 98, None, None),
-    "floorplan.dxf": (94, 50, 10, 50),  # solid hatches as outlines
-    "gh109_1.dxf": (58, 71, 5, 17),  # proxy graphics (ACAD_PROXY_ENTITY), skipped
+    "floorplan.dxf": (97, 98, 98, 77),
+    "gh109_1.dxf": (97, 84, 12, 56),  # 6 of its 25 proxy entities, which ezdxf stops reading; its texts' strokes, which the comparison counts against the line work
     "issue42.dxf": (94, 98, None, None),  # small circles: whole radii
-    "libredwg-2000-entities-2d.dxf": (97, 95, 59, 12),
-    "libredwg-r10-entities.dxf": (97, 94, 53, 15),
-    "libredwg-r11-entities-2d.dxf": (97, 95, 59, 12),
-    "libredwg-r2.10-entities.dxf": (97, 96, 65, 10),
-    "libredwg-r2.6-entities.dxf": (97, 94, 53, 15),
+    "libredwg-2000-entities-2d.dxf": (97, 96, 81, 58),
+    "libredwg-r10-entities.dxf": (97, 95, 67, 59),
+    "libredwg-r11-entities-2d.dxf": (97, 96, 81, 58),
+    "libredwg-r2.10-entities.dxf": (97, 97, 96, 53),
+    "libredwg-r2.6-entities.dxf": (97, 95, 67, 59),
     "lineTest.dxf": (98, 98, None, None),
     "openscad_export.dxf": (98, 98, None, None),
-    "polygon_arcs.dxf": (97, 35, 16, 83),
-    "qcad-example_R12.dxf": (97, 67, 0, 24),
-    "rendering.dxf": (84, 84, 47, 70),  # fills as outlines; RAY and XLINE, skipped
-    "sample.dxf": (62, 57, 0, 75),  # solid hatches and wide polylines as outlines
+    "polygon_arcs.dxf": (96, 97, 97, 93),
+    "qcad-example_R12.dxf": (97, 98, 98, 94),
+    "rendering.dxf": (97, 85, 42, 79),  # its DIMENSIONs without blocks, which ezdxf leaves out; RAY and XLINE, skipped
+    "sample.dxf": (93, 94, 28, 96),  # not yet looked into
     "spline.dxf": (98, 98, None, None),
-    "text_alignments.dxf": (96, 22, 38, 20),
-    "text_stacked_shx_font.dxf": (98, 16, 14, 82),
+    "text_alignments.dxf": (97, 98, 98, 69),
+    "text_stacked_shx_font.dxf": (98, 88, 90, 96),  # its texts' strokes, which the comparison counts against the line work
     "tid45.dxf": (96, 98, None, None),
-    "uncommon.dxf": (82, 52, 0, 60),  # MULTILEADERs, skipped; fills as outlines
-    "v21.dxf": (44, 98, None, None),  # wide polylines and donuts, drawn as their centre lines
-    "vt16.dxf": (91, 98, None, None),  # a donut, drawn as its centre line
+    "uncommon.dxf": (88, 76, 1, 80),  # not yet looked into
+    "v21.dxf": (97, 98, None, None),
+    "vt16.dxf": (97, 98, None, None),
 }
 # Drawings that ezdxf's renderer cannot draw, and why.
 NOT_DRAWN = {
@@ -245,7 +245,10 @@ def picture_of(path, tools, keep):
         # The simplification at the screen's pixels changes no pixel, unless the budget had to
         # leave something out.
         if "to stay within" not in report:
-            run([tools.prep, "--fit", "--no-simplify", path, "FULL.DXF"], cwd=work)
+            # Unsimplified, the program may need more than the budget: no budget for it (the
+            # preview splits a program too big for one block).
+            run([tools.prep, "--fit", "--no-simplify", "--statements=10000000", path, "FULL.DXF"],
+                cwd=work)
             failure = preview(tools, work, "FULL")
             if failure:
                 return label, None, failure
