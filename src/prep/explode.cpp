@@ -811,27 +811,7 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
-    if (options_.text != TextMode::Converter)
-      return penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
-    std::string raw;
-    for (const GroupPair& pair : e.pairs)
-      if (pair.code == 3) raw += pair.value;
-    raw += e.text(1);
-    MTextRun run;
-    run.contents = decodeText(raw, drawing_.encoding);
-    run.insertion = {e.number(10), e.number(20)};
-    run.height = e.number(40, 1);
-    run.lineSpacing = e.number(44, 1);
-    run.referenceWidth = e.number(41);
-    if (e.has(11) || e.has(21)) {
-      const Vec2 given{e.number(11), e.number(21)};
-      if (length(given) > 0) run.xAxis = (1 / length(given)) * given;
-    } else {
-      const double r = e.number(50) * kPi / 180;
-      run.xAxis = {std::cos(r), std::sin(r)};
-    }
-    run.attachment = std::clamp(e.integer(71, 1), 1, 9);
-    mtextRun(run, ctx.m);
+    penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
   }
 
   // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an
