@@ -99,12 +99,15 @@ done
 # output nor a temporary file is left.
 expect 1 "a folder that is not there" "$prep" modern.dxf nowhere/OUT.DXF
 grep -q "nowhere/OUT.DXF: cannot write: No such file or directory" err.txt || fail "no folder: $(cat err.txt)"
-# (The leak checker of a sanitizer build cannot run under strace.)
-expect 1 "a full disk" env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  strace -f -o /dev/null -e trace=write -e inject=write:error=ENOSPC "$prep" modern.dxf FULL.DXF
-[[ ! -e FULL.DXF ]] || fail "a full disk left FULL.DXF"
-leftovers=$(ls -A | grep '^\.quilmar-prep-' || true)
-[[ -z $leftovers ]] || fail "temporary files left: $leftovers"
+# A sanitizer build's runtime probes memory through writes to a pipe of its own and aborts when
+# they fail, so there the full disk is left to the normal build (and to prep_faults.py).
+if [[ ${ASAN_OPTIONS:-} != *abort_on_error* ]]; then
+  expect 1 "a full disk" strace -f -o /dev/null -e trace=write -e inject=write:error=ENOSPC \
+    "$prep" modern.dxf FULL.DXF
+  [[ ! -e FULL.DXF ]] || fail "a full disk left FULL.DXF"
+  leftovers=$(ls -A | grep '^\.quilmar-prep-' || true)
+  [[ -z $leftovers ]] || fail "temporary files left: $leftovers"
+fi
 
 # Nothing from a drawing or a path reaches the terminal as a control byte: kind names, block
 # names, offending values and file names are shown with \xNN.
