@@ -45,4 +45,13 @@ inline std::vector<Shape> shapesOf(const std::string& text, ExplodeOptions optio
   return explode(kept.back(), options, report);
 }
 
+// The shapes of one kind, in order.
+template <typename Kind>
+std::vector<Kind> only(const std::vector<Shape>& shapes) {
+  std::vector<Kind> out;
+  for (const Shape& s : shapes)
+    if (const auto* k = std::get_if<Kind>(&s)) out.push_back(*k);
+  return out;
+}
+
 }  // namespace quilmar::prep::testing

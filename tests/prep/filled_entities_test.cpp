@@ -18,13 +18,7 @@ using testing::drawingWith;
 using testing::Pairs;
 using testing::shapesOf;
 
-template <typename Kind>
-std::vector<Kind> only(const std::vector<Shape>& shapes) {
-  std::vector<Kind> out;
-  for (const Shape& s : shapes)
-    if (const auto* k = std::get_if<Kind>(&s)) out.push_back(*k);
-  return out;
-}
+using testing::only;
 
 Vec2 at(const Point2& p) { return {p.x.value, p.y.value}; }
 double areaOf(const SolidShape& s) { return std::abs(cross(at(s.b) - at(s.a), at(s.c) - at(s.a))) / 2; }

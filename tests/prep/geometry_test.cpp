@@ -21,13 +21,7 @@ using testing::shapesOf;
 
 constexpr double kExact = 1e-9;
 
-template <typename Kind>
-std::vector<Kind> only(const std::vector<Shape>& shapes) {
-  std::vector<Kind> out;
-  for (const Shape& s : shapes)
-    if (const auto* k = std::get_if<Kind>(&s)) out.push_back(*k);
-  return out;
-}
+using testing::only;
 
 void expectPoint(const Point2& p, double x, double y) {
   EXPECT_NEAR(p.x.value, x, kExact);
