@@ -15,6 +15,7 @@
 #include "prep/output_name.h"
 #include "prep/preparation.h"
 #include "prep/shown_text.h"
+#include "dos_rules/ascii_case.h"
 
 #ifndef QUILMAR_VERSION
 #define QUILMAR_VERSION "unknown"
@@ -68,12 +69,19 @@ std::string whatWasRead(const Prepared& prepared) {
 std::string converterNotes(const std::string& output) {
   std::string notes;
   const std::string name = fileOf(output);
-  if (!isConverterName(name)) {
-    notes += "  note: quilmar opens only names of up to 8 letters, digits, '_' or '-' with the "
-             "extension DXF; " + shown(name) + " is not one\n";
+  const std::vector<std::string> folder = folderNames(folderOf(output));
+  const ConverterName converter = converterNameOf(folder, name);
+  if (converter.typed.empty()) {
+    notes += "  note: quilmar opens only drawings whose names end in .DXF; " + shown(name) +
+             " is listed as " + shown(converter.listed) + "\n";
     return notes;
   }
-  const CaseTwins twins = caseTwins(folderNames(folderOf(output)), name);
+  if (converter.listed != quilmar::upperCased(name)) {
+    notes += "  note: quilmar lists " + shown(name) + " as " + shown(converter.listed) +
+             "; typing " + shown(converter.typed) + " opens it\n";
+    return notes;
+  }
+  const CaseTwins twins = caseTwins(folder, name);
   if (twins.names.size() > 1) {
     notes += "  note: the folder holds";
     for (const std::string& twin : twins.names) notes += " " + shown(twin);

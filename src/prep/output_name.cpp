@@ -4,11 +4,13 @@
 
 #include "dos_rules/ascii_case.h"
 #include "dos_rules/case_lookup.h"
+#include "dos_rules/short_alias.h"
 
 namespace quilmar::prep {
 namespace {
 
 constexpr std::size_t kLongestBase = 8;
+constexpr std::string_view kDrawingExtension = ".DXF";
 
 bool shortNameByte(char c) { return quilmar::isAsciiLetterOrDigit(c) || c == '_' || c == '-'; }
 
@@ -28,12 +30,18 @@ std::string defaultOutputName(std::string_view inputPath) {
   return quilmar::upperCased(name) + ".DXF";
 }
 
-bool isConverterName(std::string_view fileName) {
-  const auto dot = fileName.find('.');
-  if (dot == std::string_view::npos || dot == 0 || dot > kLongestBase) return false;
-  if (quilmar::upperCased(fileName.substr(dot)) != ".DXF") return false;
-  return std::all_of(fileName.begin(), fileName.begin() + static_cast<std::ptrdiff_t>(dot),
-                     shortNameByte);
+ConverterName converterNameOf(std::vector<std::string> folderNames, const std::string& fileName) {
+  if (std::find(folderNames.begin(), folderNames.end(), fileName) == folderNames.end())
+    folderNames.push_back(fileName);
+  ConverterName name;
+  name.listed = shortNameOf(fileName, shortAliases(folderNames));
+  const std::string_view listed = name.listed;
+  if (listed.size() <= kDrawingExtension.size() || !listed.ends_with(kDrawingExtension)) return name;
+  const std::string_view base = listed.substr(0, listed.size() - kDrawingExtension.size());
+  // The prompt's item loses blanks at its ends unless it is quoted.
+  const bool blankAtAnEnd = base.front() == ' ' || base.back() == ' ';
+  name.typed = blankAtAnEnd ? "\"" + std::string(base) + "\"" : std::string(base);
+  return name;
 }
 
 CaseTwins caseTwins(const std::vector<std::string>& folderNames, std::string_view fileName) {

@@ -14,9 +14,14 @@ namespace quilmar::prep {
 // left.
 std::string defaultOutputName(std::string_view inputPath);
 
-// Whether the converter can be given this file name: a base of 1 to 8 bytes of letters, digits,
-// '_' or '-' and the extension DXF in any case.
-bool isConverterName(std::string_view fileName);
+// How the converter's user reaches `fileName` in a folder that holds `folderNames`: the name its
+// listing shows (upper-cased, or the short alias of a name a short name cannot hold), and what to
+// type at its prompt to open it, which it completes with ".DXF" (empty when no typed name opens it).
+struct ConverterName {
+  std::string listed;
+  std::string typed;
+};
+ConverterName converterNameOf(std::vector<std::string> folderNames, const std::string& fileName);
 
 // Of the names in a folder, those equal to `fileName` ignoring ASCII case, and the one the
 // converter opens when its base is typed: the upper-cased name itself when present, else the

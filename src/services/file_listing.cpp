@@ -7,7 +7,7 @@
 #include "dos_rules/ascii_case.h"
 #include "services/file_name.h"
 #include "dos_rules/run_failure.h"
-#include "services/short_alias.h"
+#include "dos_rules/short_alias.h"
 
 namespace quilmar {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dos_rules/case_lookup.h"
-#include "services/short_alias.h"
+#include "dos_rules/short_alias.h"
 
 namespace quilmar {
 

@@ -158,6 +158,21 @@ else
   fail "25,202 points with --fit: not prepared and converted: $(head -c 300 "$dir/prep.txt")"
 fi
 
+# A name a short name cannot hold: the converter opens it by what the report says to type
+# (P02 is PLAN.DXF prepared under a short name).
+dir=$work/alias
+mkdir -p "$dir"
+if (cd "$dir" && "$prep" "$top/examples/PLAN.DXF" floor-plan-v2.dxf 2>prep.txt); then
+  typed=$(sed -n 's/.*; typing \(.*\) opens it$/\1/p' "$dir/prep.txt")
+  if [[ -z $typed ]]; then
+    fail "floor-plan-v2.dxf: the report does not say what to type: $(cat "$dir/prep.txt")"
+  elif ! convert "$dir" "$typed" || ! cmp -s <(statements "$dir/$typed.PAS") <(statements "$work/plain/P02/P02.PAS"); then
+    fail "floor-plan-v2.dxf: typing $typed does not convert it: $(tr -d '\r' <"$dir/stdout.txt" | tail -n 2)"
+  fi
+else
+  fail "floor-plan-v2.dxf: not prepared: $(head -c 300 "$dir/prep.txt")"
+fi
+
 ((compared > 0)) || fail "no drawing was compared with --no-explode"
 if [[ -z $corpus || ! -d $corpus ]] && ((failures == 0)); then
   echo "$programs programs compiled and checked; $compared drawings give the same statements with --no-explode"

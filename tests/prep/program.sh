@@ -76,8 +76,12 @@ rm PLAN.DXF
 expect 0 "plan.dxf beside a new PLAN.DXF" "$prep" plan.dxf
 grep -q "the folder holds PLAN.DXF plan.dxf; .*typing PLAN opens PLAN.DXF" err.txt ||
   fail "the case twins are not named: $(cat err.txt)"
-expect 0 "a name the converter cannot open" "$prep" modern.dxf long-name.dxf
-grep -q "note: quilmar opens only names of up to 8" err.txt || fail "no note on long-name.dxf"
+expect 0 "a name the converter lists by its alias" "$prep" modern.dxf long-name.dxf
+grep -q "note: quilmar lists long-name.dxf as LONG-N~1.DXF; typing LONG-N~1 opens it" err.txt ||
+  fail "no note on long-name.dxf: $(cat err.txt)"
+expect 0 "a name the converter cannot open" "$prep" modern.dxf plan.txt
+grep -q "note: quilmar opens only drawings whose names end in .DXF; plan.txt is listed as PLAN.TXT" \
+  err.txt || fail "no note on plan.txt: $(cat err.txt)"
 
 # Unreadable input: the line and what was expected; nothing written.
 printf '0\nSECTION\nbad\nx\n' >broken.dxf

@@ -114,10 +114,27 @@ TEST(OutputName, ShortUpperCaseNames) {
   EXPECT_EQ(defaultOutputName(".dxf"), "DXF.DXF");
   EXPECT_EQ(defaultOutputName("\xC3\xA9t\xC3\xA9.dxf"), "T.DXF");
   EXPECT_EQ(defaultOutputName("+++.dxf"), "");
-  EXPECT_TRUE(isConverterName("PLAN.DXF"));
-  EXPECT_TRUE(isConverterName("plan.dxf"));
-  EXPECT_FALSE(isConverterName("LONGNAME9.DXF"));
-  EXPECT_FALSE(isConverterName("PLAN.TXT"));
+}
+
+TEST(OutputName, WhatTheConvertersUserTypes) {
+  struct Case {
+    std::vector<std::string> folder;
+    std::string file, listed, typed;
+  };
+  const Case cases[] = {
+      {{}, "PLAN.DXF", "PLAN.DXF", "PLAN"},
+      {{"plan.dxf"}, "plan.dxf", "PLAN.DXF", "PLAN"},
+      {{}, "long-name.dxf", "LONG-N~1.DXF", "LONG-N~1"},
+      {{"long-nail.dxf"}, "long-name.dxf", "LONG-N~2.DXF", "LONG-N~2"},  // numbered in byte order
+      {{}, "plan.txt.dxf", "PLANTX~1.DXF", "PLANTX~1"},
+      {{}, "PLAN.TXT", "PLAN.TXT", ""},
+      {{}, "A B .DXF", "A B .DXF", "\"A B \""},  // a blank at the end is kept by quoting
+  };
+  for (const Case& c : cases) {
+    const ConverterName name = converterNameOf(c.folder, c.file);
+    EXPECT_EQ(name.listed, c.listed) << c.file;
+    EXPECT_EQ(name.typed, c.typed) << c.file;
+  }
 }
 
 TEST(OutputName, WhichCaseTwinTheConverterOpens) {

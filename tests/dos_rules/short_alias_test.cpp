@@ -1,4 +1,4 @@
-#include "services/short_alias.h"
+#include "dos_rules/short_alias.h"
 
 #include <gtest/gtest.h>
 
