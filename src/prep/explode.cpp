@@ -490,7 +490,8 @@ class Exploder {
 
   void text(const Entity& e, const Context& ctx) {
     if (options_.text != TextMode::Converter)
-      return penThrough(objectMap(e, ctx)).text(textRunOf(e, drawing_.encoding));
+      return penThrough(objectMap(e, ctx))
+          .text(textRunOf(e, drawing_.encoding, drawing_.textHeights));
     std::string bytes = shownText(e.text(1));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
@@ -811,7 +812,7 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
-    penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
+    penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding, drawing_.textHeights));
   }
 
   // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an

@@ -27,13 +27,15 @@ Entity withoutEmbeddedObject(const Entity& e) {
 
 }  // namespace
 
-TextRun textRunOf(const Entity& e, const TextEncoding& encoding) {
+TextRun textRunOf(const Entity& e, const TextEncoding& encoding, const TextHeights& heights) {
   TextRun run;
-  run.text = expandPercentCodes(decodeText(e.text(1), encoding));
+  DecoratedText decorated = decoratedPercentCodes(decodeText(e.text(1), encoding));
+  run.text = std::move(decorated.text);
+  run.decorations = std::move(decorated.decorations);
   run.insertion = {e.number(10), e.number(20)};
   run.hasAlignment = e.has(11) || e.has(21);
   run.alignment = run.hasAlignment ? Vec2{e.number(11), e.number(21)} : run.insertion;
-  run.height = e.number(40, 1);
+  run.height = heights.of(e);
   run.widthFactor = e.number(41, 1);
   run.rotationDegrees = e.number(50);
   run.obliqueDegrees = e.number(51);
@@ -45,7 +47,8 @@ TextRun textRunOf(const Entity& e, const TextEncoding& encoding) {
   return run;
 }
 
-MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding) {
+MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding,
+                    const TextHeights& heights) {
   const Entity e = withoutEmbeddedObject(mtext);
   MTextRun run;
   std::string raw;
@@ -61,7 +64,7 @@ MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding) {
     const double r = e.number(50) * kPi / 180;
     run.xAxis = {std::cos(r), std::sin(r)};
   }
-  run.height = e.number(40, 1);
+  run.height = heights.of(e);
   run.referenceWidth = e.number(41, 0);
   run.attachment = std::clamp(e.integer(71, 1), 1, 9);
   run.lineSpacing = e.number(44, 1);
