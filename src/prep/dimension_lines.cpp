@@ -90,7 +90,7 @@ class DimensionDrawer {
     drawArrowhead(a, b - a, arrow_, pen_);
     drawArrowhead(b, a - b, arrow_, pen_);
     const Vec2 along = readable(d);
-    text(measuredText(std::abs(dot(second - first, d)), style_.decimals, style_.zeroSuppression),
+    text(lengthText(std::abs(dot(second - first, d))),
          0.5 * (a + b) + aboveLine() * Vec2{-along.y, along.x}, along);
     return true;
   }
@@ -177,7 +177,7 @@ class DimensionDrawer {
     if (length(label - centre) > size / 2) pen_.line(nearEnd, label);
     drawArrowhead(a, b - a, arrow_, pen_);
     drawArrowhead(b, a - b, arrow_, pen_);
-    text(measuredText(size, style_.decimals, style_.zeroSuppression), label, {1, 0}, "%%c");
+    text(lengthText(size), label, {1, 0}, "%%c");
     return true;
   }
 
@@ -189,7 +189,7 @@ class DimensionDrawer {
     const Vec2 from = length(label - centre) > size ? label : centre;
     pen_.line(from, onCurve);
     drawArrowhead(onCurve, from - onCurve, arrow_, pen_);
-    text(measuredText(size, style_.decimals, style_.zeroSuppression), label, {1, 0}, "R");
+    text(lengthText(size), label, {1, 0}, "R");
     return true;
   }
 
@@ -210,8 +210,7 @@ class DimensionDrawer {
     const Vec2 jogStart = feature + std::max(leg, std::abs(across) - 2 * leg) * direction;
     const Vec2 jogEnd = end - leg * direction;
     const double value = alongX ? feature.x - origin.x : feature.y - origin.y;
-    const std::string measured =
-        measuredText(std::abs(value), style_.decimals, style_.zeroSuppression);
+    const std::string measured = lengthText(std::abs(value));
     TextRun shown;
     shown.text = contents(measured, {});
     shown.height = style_.scaled(style_.textHeight);
@@ -231,6 +230,11 @@ class DimensionDrawer {
   }
 
   Vec2 textPoint(Vec2 fallback) const { return e_.has(11) ? at(11) : fallback; }
+
+  // A measured length as the style shows it: scaled by its length factor, at its decimals.
+  std::string lengthText(double value) const {
+    return measuredText(value * style_.lengthFactor, style_.decimals, style_.zeroSuppression);
+  }
 
   // The text's contents from code 1 and the measured value.
   std::u32string contents(const std::string& measured, std::string_view prefix) const {

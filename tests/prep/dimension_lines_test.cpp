@@ -210,6 +210,30 @@ TEST(DimensionText, AnOrdinateLeaderRunsOnUnderItsText) {
   EXPECT_TRUE(hasSegment(pen, {4.9375, 3}, {1 - 2 * halfWidth, 3}));
 }
 
+// The style's length factor scales lengths, not angles.
+TEST(DimensionText, LengthsShownTimesTheLengthFactor) {
+  DimensionStyle style;
+  style.zeroSuppression = 8;
+  style.lengthFactor = 100;
+  struct FactorCase {
+    Pairs codes;
+    std::u32string text;
+  };
+  const FactorCase cases[] = {
+      {{{70, "0"}, {10, "10"}, {20, "5"}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}}, U"1000"},
+      {{{70, "4"}, {10, "0"}, {20, "0"}, {15, "3"}, {25, "4"}}, U"R500"},
+      {{{70, "5"}, {15, "0"}, {25, "0"}, {13, "1"}, {23, "0"}, {14, "0"}, {24, "1"}, {10, "2"},
+        {20, "2"}},
+       U"90%%d"},
+  };
+  for (const FactorCase& c : cases) {
+    RecordingPen pen;
+    ASSERT_TRUE(drawDimension(dimensionOf(c.codes), style, TextEncoding{}, pen));
+    ASSERT_EQ(pen.mtexts.size(), 1u);
+    EXPECT_EQ(pen.mtexts[0].contents, c.text);
+  }
+}
+
 TEST(DimensionText, MeasuredValuesWithTheStylesDecimals) {
   EXPECT_EQ(measuredText(10, 4, 0), "10.0000");
   EXPECT_EQ(measuredText(10, 4, 8), "10");
