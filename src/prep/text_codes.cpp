@@ -143,10 +143,10 @@ std::u32string decodeText(std::string_view bytes, const TextEncoding& encoding) 
 DecoratedText decoratedPercentCodes(std::u32string_view text) {
   DecoratedText out;
   unsigned char switched = 0;
-  bool anySwitched = false;
-  auto add = [&out, &switched](std::u32string_view characters) {
+  bool tracked = false;  // the decorations are kept from the first switch on
+  auto add = [&out, &switched, &tracked](std::u32string_view characters) {
     out.text += characters;
-    out.decorations.insert(out.decorations.end(), characters.size(), switched);
+    if (tracked) out.decorations.insert(out.decorations.end(), characters.size(), switched);
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != U'%' || i + 2 >= text.size() || text[i + 1] != U'%') {
@@ -165,8 +165,9 @@ DecoratedText decoratedPercentCodes(std::u32string_view text) {
       continue;
     }
     auto toggle = [&](Decoration bit) {
+      if (!tracked) out.decorations.assign(out.text.size(), 0);
+      tracked = true;
       switched ^= bit;
-      anySwitched = true;
     };
     switch (code) {
       case U'c': case U'C': add({&kDiameter, 1}); break;
@@ -180,7 +181,6 @@ DecoratedText decoratedPercentCodes(std::u32string_view text) {
     }
     i += 2;
   }
-  if (!anySwitched) out.decorations.clear();
   return out;
 }
 
