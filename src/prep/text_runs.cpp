@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kBackwards = 2;   // code 71
 constexpr int kUpsideDown = 4;
+constexpr int kTag = 2;  // an attribute definition's tag
 constexpr int kEmbeddedObject = 101;  // an MTEXT's own copy of its codes follows (R2018)
 
 // The MTEXT's codes before its embedded object, whose 10, 11 and 40 mean other things.
@@ -27,9 +28,11 @@ Entity withoutEmbeddedObject(const Entity& e) {
 
 }  // namespace
 
+int shownTextCode(const Entity& e) { return e.kind == "ATTDEF" ? kTag : 1; }
+
 TextRun textRunOf(const Entity& e, const TextEncoding& encoding, const TextHeights& heights) {
   TextRun run;
-  DecoratedText decorated = decoratedPercentCodes(decodeText(e.text(1), encoding));
+  DecoratedText decorated = decoratedPercentCodes(decodeText(e.text(shownTextCode(e)), encoding));
   run.text = std::move(decorated.text);
   run.decorations = std::move(decorated.decorations);
   run.insertion = {e.number(10), e.number(20)};
@@ -43,7 +46,7 @@ TextRun textRunOf(const Entity& e, const TextEncoding& encoding, const TextHeigh
   run.backwards = (flags & kBackwards) != 0;
   run.upsideDown = (flags & kUpsideDown) != 0;
   run.horizontal = e.integer(72);
-  run.vertical = e.integer(e.kind == "ATTRIB" ? 74 : 73);
+  run.vertical = e.integer(e.kind == "ATTRIB" || e.kind == "ATTDEF" ? 74 : 73);
   return run;
 }
 

@@ -408,3 +408,35 @@ TEST(TextRuns, CodesOfTextAttributeAndMText) {
 
 }  // namespace
 }  // namespace quilmar::prep
+
+namespace quilmar::prep {
+namespace {
+
+// Outside a block an attribute definition shows its tag (code 2) where it stands, aligned by
+// code 74 as an attribute is; inside a block it is the template of the INSERT's attributes.
+TEST(TextRuns, AnAttributeDefinitionStandingAloneShowsItsTag) {
+  const TextRun run = textRunOf(onlyEntity({{0, "ATTDEF"}, {10, "0"}, {20, "0"}, {40, "1"},
+                                            {1, "default"}, {2, "TAG"}, {3, "prompt"},
+                                            {73, "9"}, {74, "3"}}),
+                                TextEncoding{}, TextHeights{});
+  EXPECT_EQ(run.text, U"TAG");
+  EXPECT_EQ(run.vertical, 3);
+
+  const testing::Pairs definition{{0, "ATTDEF"}, {10, "5"}, {20, "6"}, {40, "1"},
+                                  {1, "default"}, {2, "TAG"}};
+  const auto alone = testing::only<TextShape>(testing::shapesOf(testing::drawingWith(definition)));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].bytes, "TAG");
+  testing::Pairs invisible = definition;
+  invisible.push_back({70, "1"});
+  EXPECT_TRUE(testing::only<TextShape>(testing::shapesOf(testing::drawingWith(invisible))).empty());
+  testing::Pairs block{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}};
+  block.insert(block.end(), definition.begin(), definition.end());
+  block.push_back({0, "ENDBLK"});
+  const std::string inserted =
+      testing::drawingWith({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}}, block);
+  EXPECT_TRUE(testing::only<TextShape>(testing::shapesOf(inserted)).empty());
+}
+
+}  // namespace
+}  // namespace quilmar::prep
