@@ -24,7 +24,8 @@ constexpr int kKindBits = 7;
 constexpr int kOrdinateAlongX = 64;
 constexpr int kTrailingZerosLeftOut = 8;
 constexpr int kMostDecimals = 8;
-constexpr double kOrdinateLegArrows = 2;  // an ordinate leader's straight ends, in arrow sizes
+constexpr double kOrdinateLegArrows = 2;
+constexpr double kUprightTolerance = 3;  // degrees past upright a text may read before it turns  // an ordinate leader's straight ends, in arrow sizes
 
 double turn(double radians) {
   const double r = std::fmod(radians, kTwoPi);
@@ -35,12 +36,14 @@ Vec2 onCircle(Vec2 centre, double radius, double angle) {
   return centre + radius * Vec2{std::cos(angle), std::sin(angle)};
 }
 
-// A direction texts read along: never from right to left, nor downwards.
+// A direction texts read along: turned a half turn where it would read upside down, that is
+// more than a few degrees past straight up or down (a text a little past upright stays).
 Vec2 readable(Vec2 direction) {
   const Vec2 d = unitOf(direction);
-  if (d.x < -1e-9 || (std::abs(d.x) <= 1e-9 && d.y < 0)) return {-d.x, -d.y};
   if (d.x == 0 && d.y == 0) return {1, 0};
-  return d;
+  const double degrees = std::atan2(d.y, d.x) * 180 / kPi;  // -180..180
+  const bool upsideDown = std::abs(degrees) > 90 + kUprightTolerance;
+  return upsideDown ? Vec2{-d.x, -d.y} : d;
 }
 
 class DimensionDrawer {
