@@ -88,6 +88,7 @@ set(quilmar_prep_sources
   src/prep/stroke_font.cpp
   src/prep/stroke_font_data.cpp
   src/prep/text_codes.cpp
+  src/prep/text_heights.cpp
   src/prep/text_layout.cpp
   src/prep/text_runs.cpp
   src/prep/text_strokes.cpp

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "prep/arrowhead.h"
+#include "prep/text_strokes.h"
 
 namespace quilmar::prep {
 namespace {
@@ -23,6 +24,8 @@ constexpr int kKindBits = 7;
 constexpr int kOrdinateAlongX = 64;
 constexpr int kTrailingZerosLeftOut = 8;
 constexpr int kMostDecimals = 8;
+constexpr double kOrdinateLegArrows = 2;
+constexpr double kUprightTolerance = 3;  // degrees past upright a text may read before it turns  // an ordinate leader's straight ends, in arrow sizes
 
 double turn(double radians) {
   const double r = std::fmod(radians, kTwoPi);
@@ -33,12 +36,14 @@ Vec2 onCircle(Vec2 centre, double radius, double angle) {
   return centre + radius * Vec2{std::cos(angle), std::sin(angle)};
 }
 
-// A direction texts read along: never from right to left, nor downwards.
+// A direction texts read along: turned a half turn where it would read upside down, that is
+// more than a few degrees past straight up or down (a text a little past upright stays).
 Vec2 readable(Vec2 direction) {
   const Vec2 d = unitOf(direction);
-  if (d.x < -1e-9 || (std::abs(d.x) <= 1e-9 && d.y < 0)) return {-d.x, -d.y};
   if (d.x == 0 && d.y == 0) return {1, 0};
-  return d;
+  const double degrees = std::atan2(d.y, d.x) * 180 / kPi;  // -180..180
+  const bool upsideDown = std::abs(degrees) > 90 + kUprightTolerance;
+  return upsideDown ? Vec2{-d.x, -d.y} : d;
 }
 
 class DimensionDrawer {
@@ -87,19 +92,32 @@ class DimensionDrawer {
     pen_.line(a, b);
     drawArrowhead(a, b - a, arrow_, pen_);
     drawArrowhead(b, a - b, arrow_, pen_);
-    text(measuredText(std::abs(dot(second - first, d)), style_.decimals, style_.zeroSuppression),
-         0.5 * (a + b), readable(d));
+    const Vec2 along = readable(d);
+    text(lengthText(std::abs(dot(second - first, d))),
+         0.5 * (a + b) + aboveLine() * Vec2{-along.y, along.x}, along);
     return true;
   }
 
-  // The arc from `from` counter-clockwise through `sweep`, arrows at both ends.
+  // The arc from `from` counter-clockwise through `sweep`, arrows at both ends. The text reads
+  // along the arc where it stands: at the middle of the arc (outside it when the style sets
+  // texts above their line), or at its own point.
   void dimensionArc(Vec2 centre, double radius, double from, double sweep) {
     pen_.conic({centre, {radius, 0}, {0, radius}, from, from + sweep});
     const double to = from + sweep;
     drawArrowhead(onCircle(centre, radius, from), {-std::sin(from), std::cos(from)}, arrow_, pen_);
     drawArrowhead(onCircle(centre, radius, to), {std::sin(to), -std::cos(to)}, arrow_, pen_);
+    const double middle = from + sweep / 2;
+    const Vec2 fallback = onCircle(centre, radius + aboveLine(), middle);
+    Vec2 radial = textPoint(fallback) - centre;
+    if (!(length(radial) > 0)) radial = {std::cos(middle), std::sin(middle)};
     text(measuredText(sweep * 180 / kPi, style_.angleDecimals, style_.zeroSuppression) + "%%d",
-         onCircle(centre, radius, from + sweep / 2), {1, 0});
+         fallback, readable({radial.y, -radial.x}));
+  }
+
+  // How far a text's middle stands from its dimension line.
+  double aboveLine() const {
+    if (style_.textVertical == 0) return 0;
+    return style_.scaled(style_.textHeight) / 2 + style_.scaled(style_.textGap);
   }
 
   // Lines 13-14 and 10-15 meet at the centre; the arc passes through point 16, in the angle
@@ -162,7 +180,7 @@ class DimensionDrawer {
     if (length(label - centre) > size / 2) pen_.line(nearEnd, label);
     drawArrowhead(a, b - a, arrow_, pen_);
     drawArrowhead(b, a - b, arrow_, pen_);
-    text(measuredText(size, style_.decimals, style_.zeroSuppression), label, {1, 0}, "%%c");
+    text(lengthText(size), label, {1, 0}, "%%c");
     return true;
   }
 
@@ -174,45 +192,76 @@ class DimensionDrawer {
     const Vec2 from = length(label - centre) > size ? label : centre;
     pen_.line(from, onCurve);
     drawArrowhead(onCurve, from - onCurve, arrow_, pen_);
-    text(measuredText(size, style_.decimals, style_.zeroSuppression), label, {1, 0}, "R");
+    text(lengthText(size), label, {1, 0}, "R");
     return true;
   }
 
-  // From the feature 13 to the leader's end 14; the value is the distance from the origin 10
-  // along x or y.
+  // From the feature 13 to the leader's end 14, across the measured axis (in y for an x
+  // value), with a jog where the end stands aside: straight from the feature, slanted, and
+  // straight for two arrow sizes into the end (and on under the text when it stands above the
+  // line). The value is the distance from the origin 10 along x or y; the text reads along the
+  // leader's end.
   bool ordinate() {
     const Vec2 origin = at(10), feature = at(13), end = at(14);
     const bool alongX = (e_.integer(70) & kOrdinateAlongX) != 0;
-    const Vec2 d = unitOf(end - feature);
-    if (d.x == 0 && d.y == 0) return false;
-    pen_.line(feature + style_.scaled(style_.extensionOffset) * d, end);
+    const Vec2 leader = end - feature;
+    if (!(length(leader) > 0)) return false;
+    const double across = alongX ? leader.y : leader.x;
+    const double sign = across < 0 ? -1 : 1;
+    const Vec2 direction = alongX ? Vec2{0, sign} : Vec2{sign, 0};
+    const double leg = kOrdinateLegArrows * arrow_;
+    const Vec2 jogStart = feature + std::max(leg, std::abs(across) - 2 * leg) * direction;
+    const Vec2 jogEnd = end - leg * direction;
     const double value = alongX ? feature.x - origin.x : feature.y - origin.y;
-    text(measuredText(std::abs(value), style_.decimals, style_.zeroSuppression),
-         textPoint(end), readable(d));
+    const std::string measured = lengthText(std::abs(value));
+    TextRun shown;
+    shown.text = contents(measured, {});
+    shown.height = style_.scaled(style_.textHeight);
+    const double width = textWidth(shown);
+    const Vec2 start = feature + style_.scaled(style_.extensionOffset) * direction;
+    const Vec2 lineEnd = style_.textVertical == 0 ? end : end + width * direction;
+    if (alongX ? leader.x == 0 : leader.y == 0) {
+      pen_.line(start, lineEnd);  // no jog
+    } else {
+      pen_.line(start, jogStart);
+      pen_.line(jogStart, jogEnd);
+      pen_.line(jogEnd, lineEnd);
+    }
+    const Vec2 up = alongX ? Vec2{-1, 0} : Vec2{0, 1};
+    text(measured, end + (width / 2) * direction + aboveLine() * up, alongX ? Vec2{0, 1} : Vec2{1, 0});
     return true;
   }
 
   Vec2 textPoint(Vec2 fallback) const { return e_.has(11) ? at(11) : fallback; }
+
+  // A measured length as the style shows it: scaled by its length factor, at its decimals.
+  std::string lengthText(double value) const {
+    return measuredText(value * style_.lengthFactor, style_.decimals, style_.zeroSuppression);
+  }
+
+  // The text's contents from code 1 and the measured value.
+  std::u32string contents(const std::string& measured, std::string_view prefix) const {
+    std::u32string contents = decodeText(e_.text(1), encoding_);
+    const std::u32string value(measured.begin(), measured.end());
+    if (contents.empty() || contents == U"<>")
+      contents = std::u32string(prefix.begin(), prefix.end()) + value;
+    else if (const auto mark = contents.find(U"<>"); mark != std::u32string::npos)
+      contents.replace(mark, 2, value);
+    return contents;
+  }
 
   // Code 1: empty or "<>" is the measured value after the kind's prefix (R, the diameter
   // sign), "<>" inside a text of its own stands for the bare value (the text has its own
   // prefix), a lone blank leaves the text out.
   void text(const std::string& measured, Vec2 fallback, Vec2 direction,
             std::string_view prefix = {}) {
-    const std::string_view given = e_.text(1);
-    if (given == " ") return;
-    std::u32string contents = decodeText(given, encoding_);
-    const std::u32string value(measured.begin(), measured.end());
-    if (contents.empty() || contents == U"<>")
-      contents = std::u32string(prefix.begin(), prefix.end()) + value;
-    else if (const auto mark = contents.find(U"<>"); mark != std::u32string::npos)
-      contents.replace(mark, 2, value);
+    if (e_.text(1) == " ") return;
     if (e_.has(53) && e_.number(53) != 0) {
       const double r = e_.number(53) * kPi / 180;
       direction = {std::cos(r), std::sin(r)};
     }
     MTextRun run;
-    run.contents = std::move(contents);
+    run.contents = contents(measured, prefix);
     run.insertion = textPoint(fallback);
     run.xAxis = direction;
     run.height = style_.scaled(style_.textHeight);

@@ -14,7 +14,7 @@ struct HeaderName {
 
 constexpr HeaderName kHeaderNames[] = {
     {"$DIMASZ", 41}, {"$DIMTXT", 140}, {"$DIMSCALE", 40}, {"$DIMGAP", 147}, {"$DIMEXO", 42},
-    {"$DIMEXE", 44}, {"$DIMDEC", 271}, {"$DIMADEC", 179}, {"$DIMZIN", 78}};
+    {"$DIMEXE", 44}, {"$DIMDEC", 271}, {"$DIMADEC", 179}, {"$DIMZIN", 78}, {"$DIMTAD", 77}, {"$DIMLFAC", 144}};
 
 int whole(double value) {
   return value > -1e6 && value < 1e6 ? static_cast<int>(std::lround(value)) : 0;
@@ -34,6 +34,8 @@ void DimensionStyle::set(int code, double value) {
     case 271: decimals = whole(value); break;
     case 179: angleDecimals = whole(value); break;
     case 78: zeroSuppression = whole(value); break;
+    case 77: textVertical = whole(value); break;
+    case 144: lengthFactor = value != 0 ? value : 1; break;
     default: break;
   }
 }

@@ -23,6 +23,8 @@ struct DimensionStyle {
   int decimals = 4;                 // DIMDEC, 271
   int angleDecimals = 0;            // DIMADEC, 179
   int zeroSuppression = 0;          // DIMZIN, 78 (8: trailing zeros left out)
+  double lengthFactor = 1;          // DIMLFAC, 144: measured lengths shown times this
+  int textVertical = 0;             // DIMTAD, 77: 0 centred on the dimension line, else above it
 
   // A size of the style in drawing units.
   double scaled(double size) const { return size * (scale > 0 ? scale : 1); }

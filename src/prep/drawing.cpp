@@ -119,6 +119,8 @@ void readHeader(Source& source, Drawing& drawing) {
       drawing.codePage = std::string(trimmedText(pair.value));
     } else if (variable.starts_with("$DIM") && pair.code >= 40 && pair.code < 80) {
       drawing.dimensionStyles.takeHeaderValue(variable, pair);
+    } else if (variable == "$TEXTSIZE" || variable == "$MEASUREMENT") {
+      drawing.textHeights.takeHeaderValue(variable, pair);
     }
     source.advance();
   }
@@ -131,6 +133,11 @@ void readTables(Source& source, Drawing& drawing) {
     if (isKindName(source.current(), "DIMSTYLE")) {
       takeEntity(source, layer);
       drawing.dimensionStyles.takeEntry(layer);
+      continue;
+    }
+    if (isKindName(source.current(), "STYLE")) {
+      takeEntity(source, layer);
+      drawing.textHeights.takeStyle(layer);
       continue;
     }
     if (!isKindName(source.current(), "LAYER")) {

@@ -14,6 +14,7 @@
 #include "prep/dimension_style.h"
 #include "prep/dxf_reader.h"
 #include "prep/text_codes.h"
+#include "prep/text_heights.h"
 
 namespace quilmar::prep {
 
@@ -60,6 +61,7 @@ struct Drawing {
   std::unordered_map<std::string, Block> blocks;  // by upper-cased name
   std::vector<Entity> entities;
   DimensionStyles dimensionStyles;
+  TextHeights textHeights;
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;

@@ -346,7 +346,8 @@ class Exploder {
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
     if (k == "ACAD_TABLE") return table(e, ctx);
-    if (k == "ATTDEF") return skip(e, "attribute definition");
+    // Standing alone an attribute definition shows its tag; in a block it is a template.
+    if (k == "ATTDEF") return ctx.depth == 0 ? attribute(e, ctx) : skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
@@ -490,8 +491,9 @@ class Exploder {
 
   void text(const Entity& e, const Context& ctx) {
     if (options_.text != TextMode::Converter)
-      return penThrough(objectMap(e, ctx)).text(textRunOf(e, drawing_.encoding));
-    std::string bytes = shownText(e.text(1));
+      return penThrough(objectMap(e, ctx))
+          .text(textRunOf(e, drawing_.encoding, drawing_.textHeights));
+    std::string bytes = shownText(e.text(shownTextCode(e)));
     if (bytes.find_first_not_of(' ') == std::string::npos) return skip(e, "empty text");
     const Point2 at = pointOf(e, 10, 20, objectMap(e, ctx));
     emit(TextShape{at, std::move(bytes)});
@@ -811,7 +813,7 @@ class Exploder {
   }
 
   void mtext(const Entity& e, const Context& ctx) {
-    penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding));
+    penThrough(ctx.m).mtext(mtextRunOf(e, drawing_.encoding, drawing_.textHeights));
   }
 
   // The converter's TEXTs of an MTEXT: one per line, placed by the attachment point with an

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "prep/text_codes.h"
+
 namespace quilmar::prep {
 namespace {
 
@@ -10,7 +12,18 @@ struct Style {
   double height;
   double widthFactor;
   LineAlignment alignment = LineAlignment::Attachment;
+  unsigned char decorations = 0;
 };
+
+// The decoration a switch turns on (upper case) or off (lower case); 0 for other letters.
+unsigned char decorationOf(char32_t code) {
+  switch (code) {
+    case U'L': case U'l': return kUnderline;
+    case U'O': case U'o': return kOverline;
+    case U'K': case U'k': return kStrikeThrough;
+    default: return 0;
+  }
+}
 
 // The q of a paragraph code (\pxqc; \pqr;): l, c, r; j and d (justified, distributed) set left.
 bool lineAlignment(std::u32string_view argument, LineAlignment& alignment) {
@@ -70,7 +83,10 @@ class Parser {
         case U'P': case U'X': case U'N': newParagraph(); break;
         case U'~': add(U' '); break;
         case U'\\': case U'{': case U'}': add(code); break;
-        case U'L': case U'l': case U'O': case U'o': case U'K': case U'k': break;
+        case U'L': case U'O': case U'K': style_.decorations |= decorationOf(code); break;
+        case U'l': case U'o': case U'k':
+          style_.decorations &= static_cast<unsigned char>(~decorationOf(code));
+          break;
         case U'U': case U'M': add(U'\\'); add(code); break;
         case U'S': i = stack(i + 1); break;
         default: i = argumentCode(code, i); break;
@@ -85,8 +101,9 @@ class Parser {
   void add(char32_t c) {
     std::vector<MTextPiece>& pieces = paragraphs_.back().pieces;
     if (pieces.empty() || pieces.back().height != style_.height ||
-        pieces.back().widthFactor != style_.widthFactor)
-      pieces.push_back({{}, style_.height, style_.widthFactor});
+        pieces.back().widthFactor != style_.widthFactor ||
+        pieces.back().decorations != style_.decorations)
+      pieces.push_back({{}, style_.height, style_.widthFactor, style_.decorations});
     pieces.back().text += c;
   }
 

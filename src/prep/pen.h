@@ -17,6 +17,7 @@ namespace quilmar::prep {
 // 71, 72, 73), in the entity's object coordinates.
 struct TextRun {
   std::u32string text;      // decoded, % codes expanded
+  std::vector<unsigned char> decorations;  // per character (Decoration bits); empty: none
   Vec2 insertion;           // 10/20
   Vec2 alignment;           // 11/21, used where `horizontal` or `vertical` asks for it
   bool hasAlignment = false;

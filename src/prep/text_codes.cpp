@@ -140,11 +140,17 @@ std::u32string decodeText(std::string_view bytes, const TextEncoding& encoding) 
   return applyEscapes(std::move(out));
 }
 
-std::u32string expandPercentCodes(std::u32string_view text) {
-  std::u32string out;
+DecoratedText decoratedPercentCodes(std::u32string_view text) {
+  DecoratedText out;
+  unsigned char switched = 0;
+  bool tracked = false;  // the decorations are kept from the first switch on
+  auto add = [&out, &switched, &tracked](std::u32string_view characters) {
+    out.text += characters;
+    if (tracked) out.decorations.insert(out.decorations.end(), characters.size(), switched);
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != U'%' || i + 2 >= text.size() || text[i + 1] != U'%') {
-      out += text[i];
+      add(text.substr(i, 1));
       continue;
     }
     const char32_t code = text[i + 2];
@@ -153,21 +159,33 @@ std::u32string expandPercentCodes(std::u32string_view text) {
       unsigned value = 0;
       while (k < text.size() && k < i + 5 && text[k] >= U'0' && text[k] <= U'9')
         value = value * 10 + static_cast<unsigned>(text[k++] - U'0');
-      out += static_cast<char32_t>(value);
+      const char32_t character = static_cast<char32_t>(value);
+      add({&character, 1});
       i = k - 1;
       continue;
     }
+    auto toggle = [&](Decoration bit) {
+      if (!tracked) out.decorations.assign(out.text.size(), 0);
+      tracked = true;
+      switched ^= bit;
+    };
     switch (code) {
-      case U'c': case U'C': out += kDiameter; break;
-      case U'd': case U'D': out += kDegree; break;
-      case U'p': case U'P': out += kPlusMinus; break;
-      case U'%': out += U'%'; break;
-      case U'u': case U'U': case U'o': case U'O': case U'k': case U'K': break;
-      default: out += text.substr(i, 3); break;
+      case U'c': case U'C': add({&kDiameter, 1}); break;
+      case U'd': case U'D': add({&kDegree, 1}); break;
+      case U'p': case U'P': add({&kPlusMinus, 1}); break;
+      case U'%': add(U"%"); break;
+      case U'u': case U'U': toggle(kUnderline); break;
+      case U'o': case U'O': toggle(kOverline); break;
+      case U'k': case U'K': toggle(kStrikeThrough); break;
+      default: add(text.substr(i, 3)); break;
     }
     i += 2;
   }
   return out;
+}
+
+std::u32string expandPercentCodes(std::u32string_view text) {
+  return decoratedPercentCodes(text).text;
 }
 
 std::string toCp437(std::u32string_view text) {

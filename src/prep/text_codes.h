@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "prep/code_page_tables.h"
 
@@ -21,7 +22,20 @@ TextEncoding encodingFor(std::string_view acadVersion, std::string_view codePage
 // Bytes to code points; \U+XXXX and \M+NXXXX escapes applied.
 std::u32string decodeText(std::string_view bytes, const TextEncoding& encoding);
 
-// %%c (diameter), %%d (degree), %%p (plus-minus), %%% and %%nnn; the %%u and %%o switches go.
+// Lines drawn along the characters of a text, as bits: the %%u, %%o and %%k switches of a
+// TEXT, MTEXT's \L, \O and \K.
+enum Decoration : unsigned char { kUnderline = 1, kOverline = 2, kStrikeThrough = 4 };
+
+struct DecoratedText {
+  std::u32string text;
+  std::vector<unsigned char> decorations;  // one per character of `text`; empty when none has any
+};
+
+// %%c (diameter), %%d (degree), %%p (plus-minus), %%% and %%nnn; the %%u, %%o and %%k switches
+// toggle the decorations of the characters after them.
+DecoratedText decoratedPercentCodes(std::u32string_view text);
+
+// The same text without its decorations.
 std::u32string expandPercentCodes(std::u32string_view text);
 
 // Code page 437 bytes; control characters dropped, '?' for what the code page cannot show.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kBackwards = 2;   // code 71
 constexpr int kUpsideDown = 4;
+constexpr int kTag = 2;  // an attribute definition's tag
 constexpr int kEmbeddedObject = 101;  // an MTEXT's own copy of its codes follows (R2018)
 
 // The MTEXT's codes before its embedded object, whose 10, 11 and 40 mean other things.
@@ -27,13 +28,17 @@ Entity withoutEmbeddedObject(const Entity& e) {
 
 }  // namespace
 
-TextRun textRunOf(const Entity& e, const TextEncoding& encoding) {
+int shownTextCode(const Entity& e) { return e.kind == "ATTDEF" ? kTag : 1; }
+
+TextRun textRunOf(const Entity& e, const TextEncoding& encoding, const TextHeights& heights) {
   TextRun run;
-  run.text = expandPercentCodes(decodeText(e.text(1), encoding));
+  DecoratedText decorated = decoratedPercentCodes(decodeText(e.text(shownTextCode(e)), encoding));
+  run.text = std::move(decorated.text);
+  run.decorations = std::move(decorated.decorations);
   run.insertion = {e.number(10), e.number(20)};
   run.hasAlignment = e.has(11) || e.has(21);
   run.alignment = run.hasAlignment ? Vec2{e.number(11), e.number(21)} : run.insertion;
-  run.height = e.number(40, 1);
+  run.height = heights.of(e);
   run.widthFactor = e.number(41, 1);
   run.rotationDegrees = e.number(50);
   run.obliqueDegrees = e.number(51);
@@ -41,11 +46,12 @@ TextRun textRunOf(const Entity& e, const TextEncoding& encoding) {
   run.backwards = (flags & kBackwards) != 0;
   run.upsideDown = (flags & kUpsideDown) != 0;
   run.horizontal = e.integer(72);
-  run.vertical = e.integer(e.kind == "ATTRIB" ? 74 : 73);
+  run.vertical = e.integer(e.kind == "ATTRIB" || e.kind == "ATTDEF" ? 74 : 73);
   return run;
 }
 
-MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding) {
+MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding,
+                    const TextHeights& heights) {
   const Entity e = withoutEmbeddedObject(mtext);
   MTextRun run;
   std::string raw;
@@ -61,7 +67,7 @@ MTextRun mtextRunOf(const Entity& mtext, const TextEncoding& encoding) {
     const double r = e.number(50) * kPi / 180;
     run.xAxis = {std::cos(r), std::sin(r)};
   }
-  run.height = e.number(40, 1);
+  run.height = heights.of(e);
   run.referenceWidth = e.number(41, 0);
   run.attachment = std::clamp(e.integer(71, 1), 1, 9);
   run.lineSpacing = e.number(44, 1);

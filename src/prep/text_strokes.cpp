@@ -35,11 +35,29 @@ Affine fontToRun(double sx, double sy, double obliqueDegrees, Vec2 offset, bool 
   return translation(anchor.x, anchor.y).after(rotationDegrees(turn).after(mirror.after(local)));
 }
 
-// One line of an MTEXT: pieces of one size each.
+// A TEXT's code page 437 bytes, and the decorations of each byte.
+struct DecoratedRow {
+  std::string bytes;
+  std::vector<unsigned char> decorations;
+};
+
+DecoratedRow rowOf(const TextRun& run) {
+  if (run.decorations.size() != run.text.size()) return {toCp437(run.text), {}};
+  DecoratedRow row;
+  for (std::size_t i = 0; i < run.text.size(); ++i) {
+    const std::string bytes = toCp437(std::u32string_view(run.text).substr(i, 1));
+    row.bytes += bytes;
+    row.decorations.insert(row.decorations.end(), bytes.size(), run.decorations[i]);
+  }
+  return row;
+}
+
+// One line of an MTEXT: pieces of one size and decoration each.
 struct MLinePiece {
   std::string bytes;
   double height;
   double widthFactor;
+  unsigned char decorations;
 };
 struct MLine {
   std::vector<MLinePiece> pieces;
@@ -57,13 +75,15 @@ double pieceWidth(std::string_view bytes, double height, double widthFactor) {
 std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, double wrapWidth) {
   std::vector<MLine> lines(1);
   lines.back().alignment = paragraph.alignment;
-  auto append = [&lines](std::string_view bytes, double height, double widthFactor) {
+  auto append = [&lines](std::string_view bytes, double height, double widthFactor,
+                         unsigned char decorations) {
     MLine& line = lines.back();
     if (!line.pieces.empty() && line.pieces.back().height == height &&
-        line.pieces.back().widthFactor == widthFactor)
+        line.pieces.back().widthFactor == widthFactor &&
+        line.pieces.back().decorations == decorations)
       line.pieces.back().bytes += bytes;
     else
-      line.pieces.push_back({std::string(bytes), height, widthFactor});
+      line.pieces.push_back({std::string(bytes), height, widthFactor, decorations});
     line.width += pieceWidth(bytes, height, widthFactor);
     line.height = std::max(line.height, height);
   };
@@ -87,7 +107,7 @@ std::vector<MLine> wrapped(const MTextParagraph& paragraph, double baseHeight, d
         lines.emplace_back().alignment = paragraph.alignment;
         word = word.substr(blanks);
       }
-      append(word, height, widthFactor);
+      append(word, height, widthFactor, piece.decorations);
       at = end;
     }
   }
@@ -115,7 +135,8 @@ double textWidth(const TextRun& run) {
 }
 
 Strokes textStrokes(const TextRun& run) {
-  const std::string bytes = toCp437(run.text);
+  const DecoratedRow row = rowOf(run);
+  const std::string& bytes = row.bytes;
   const double natural = rowAdvance(bytes);
   if (natural <= 0) return {};
   const double height = positiveOr(run.height, 1);
@@ -144,10 +165,11 @@ Strokes textStrokes(const TextRun& run) {
     else if (run.vertical == kVerticalMiddle) offset.y = -height / 2;
     else if (run.vertical == kTop) offset.y = -height;
   }
+  const Affine toRun =
+      fontToRun(sx, sy, run.obliqueDegrees, offset, run.backwards, run.upsideDown, rotation, anchor);
   Strokes strokes;
-  appendRow(bytes, fontToRun(sx, sy, run.obliqueDegrees, offset, run.backwards, run.upsideDown,
-                             rotation, anchor),
-            strokes);
+  appendRow(bytes, toRun, strokes);
+  appendDecorations(bytes, row.decorations, toRun, strokes);
   return strokes;
 }
 
@@ -188,7 +210,12 @@ Strokes mtextStrokes(const MTextRun& run) {
     for (const MLinePiece& piece : line.pieces) {
       const double sy = piece.height / kFontCapHeight;
       const double sx = sy * piece.widthFactor;
-      appendRow(piece.bytes, toRun.after(Affine{sx, 0, 0, sy, x, baselines[i] + lift}), strokes);
+      const Affine pieceToRun = toRun.after(Affine{sx, 0, 0, sy, x, baselines[i] + lift});
+      appendRow(piece.bytes, pieceToRun, strokes);
+      if (piece.decorations != 0) {
+        const std::vector<unsigned char> decorations(piece.bytes.size(), piece.decorations);
+        appendDecorations(piece.bytes, decorations, pieceToRun, strokes);
+      }
       x += rowAdvance(piece.bytes) * sx;
     }
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "prep/dimension_lines.h"
 #include "prep/drawing_text.h"
@@ -127,6 +129,119 @@ TEST(DimensionAngles, TwoLinesMeetAtTheCentreAndTheArcHoldsPoint16) {
   EXPECT_GT(middle.y, 0);
   // The -x side lies beyond the line's points: an extension line reaches the arc there.
   EXPECT_FALSE(pen.lines.empty());
+}
+
+// Where a dimension's text stands and which way it reads: along an angle's arc (turned to be
+// read, never upside down), and along an ordinate's leader, whose jog bends it aside.
+TEST(DimensionText, AlongTheArcAndTheOrdinateLeader) {
+  constexpr double kRoot2 = 1.4142135623730951;
+  constexpr double kAbove = 0.09 + 0.09;  // half the text height and the gap
+  struct TextCase {
+    const char* name;
+    Pairs codes;
+    int textVertical;
+    Vec2 insertion;  // x or y NaN: not checked
+    Vec2 direction;
+    std::vector<std::pair<Vec2, Vec2>> segments;
+  };
+  const double any = std::nan("");
+  const Pairs quarter{{70, "5"}, {15, "0"}, {25, "0"}, {13, "1"}, {23, "0"}, {14, "0"}, {24, "1"},
+                      {10, "2"}, {20, "2"}};
+  auto with = [](Pairs codes, const Pairs& more) {
+    codes.insert(codes.end(), more.begin(), more.end());
+    return codes;
+  };
+  const TextCase cases[] = {
+      {"a linear text above its line",
+       {{70, "0"}, {10, "10"}, {20, "5"}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}}, 1,
+       {5, 5 + kAbove}, {1, 0}, {}},
+      {"a quarter: at the arc's middle, along it", quarter, 0, {2, 2},
+       {1 / kRoot2, -1 / kRoot2}, {}},
+      {"above the arc: outside it", quarter, 1,
+       {(2 * kRoot2 + kAbove) / kRoot2, (2 * kRoot2 + kAbove) / kRoot2}, {1 / kRoot2, -1 / kRoot2},
+       {}},
+      {"at its own point, along the arc there", with(quarter, {{11, "0"}, {21, "3"}}), 0, {0, 3},
+       {1, 0}, {}},
+      {"an arc below its vertex reads left to right",
+       {{70, "5"}, {15, "0"}, {25, "0"}, {13, "-1"}, {23, "-1"}, {14, "1"}, {24, "-1"}, {10, "0"},
+        {20, "-2"}},
+       0, {0, -2}, {1, 0}, {}},
+      {"an arc right of its vertex reads downwards, as the reference renderer draws it",
+       {{70, "5"}, {15, "0"}, {25, "0"}, {13, "1"}, {23, "-1"}, {14, "1"}, {24, "1"}, {10, "2"},
+        {20, "0"}},
+       0, {2, 0}, {0, -1}, {}},
+      {"a line just past upright keeps its way",
+       {{70, "0"}, {50, "92"}, {10, "0"}, {20, "0"}, {13, "0"}, {23, "0"}, {14, "0"}, {24, "10"}}, 0,
+       {any, any}, {std::cos(92 * kPi / 180), std::sin(92 * kPi / 180)}, {}},
+      {"a line further past upright turns",
+       {{70, "0"}, {50, "100"}, {10, "0"}, {20, "0"}, {13, "0"}, {23, "0"}, {14, "0"}, {24, "10"}}, 0,
+       {any, any}, {-std::cos(100 * kPi / 180), -std::sin(100 * kPi / 180)}, {}},
+      {"an x ordinate jogs to its end and reads upwards",
+       {{70, "70"}, {10, "1"}, {20, "1"}, {13, "6"}, {23, "2"}, {14, "8"}, {24, "8"}}, 0, {8, any},
+       {0, 1},
+       {{{6, 2.0625}, {6, 7.28}}, {{6, 7.28}, {8, 7.64}}, {{8, 7.64}, {8, 8}}}},
+      {"a y ordinate to the left, its text above the line",
+       {{70, "6"}, {10, "0"}, {20, "0"}, {13, "5"}, {23, "3"}, {14, "1"}, {24, "4"}}, 1,
+       {any, 4 + kAbove}, {1, 0},
+       {{{4.9375, 3}, {1.72, 3}}, {{1.72, 3}, {1.36, 4}}}},
+  };
+  for (const TextCase& c : cases) {
+    DimensionStyle style;
+    style.textVertical = c.textVertical;
+    RecordingPen pen;
+    ASSERT_TRUE(drawDimension(dimensionOf(c.codes), style, TextEncoding{}, pen)) << c.name;
+    ASSERT_EQ(pen.mtexts.size(), 1u) << c.name;
+    const MTextRun& text = pen.mtexts[0];
+    if (!std::isnan(c.insertion.x)) {
+      EXPECT_NEAR(text.insertion.x, c.insertion.x, kClose) << c.name;
+    }
+    if (!std::isnan(c.insertion.y)) {
+      EXPECT_NEAR(text.insertion.y, c.insertion.y, kClose) << c.name;
+    }
+    EXPECT_NEAR(text.xAxis.x, c.direction.x, kClose) << c.name;
+    EXPECT_NEAR(text.xAxis.y, c.direction.y, kClose) << c.name;
+    for (const auto& [from, to] : c.segments)
+      EXPECT_TRUE(hasSegment(pen, from, to)) << c.name << ": (" << from.x << ", " << from.y
+                                             << ") to (" << to.x << ", " << to.y << ")";
+  }
+}
+
+// Under a text above the line, the ordinate's leader runs on for the text's width.
+TEST(DimensionText, AnOrdinateLeaderRunsOnUnderItsText) {
+  DimensionStyle style;
+  style.textVertical = 1;
+  RecordingPen pen;
+  ASSERT_TRUE(drawDimension(dimensionOf({{70, "6"}, {10, "0"}, {20, "0"}, {13, "5"}, {23, "3"},
+                                         {14, "1"}, {24, "3"}}),
+                            style, TextEncoding{}, pen));
+  ASSERT_EQ(pen.mtexts.size(), 1u);
+  const double halfWidth = 1 - pen.mtexts[0].insertion.x;
+  ASSERT_GT(halfWidth, 0);
+  EXPECT_TRUE(hasSegment(pen, {4.9375, 3}, {1 - 2 * halfWidth, 3}));
+}
+
+// The style's length factor scales lengths, not angles.
+TEST(DimensionText, LengthsShownTimesTheLengthFactor) {
+  DimensionStyle style;
+  style.zeroSuppression = 8;
+  style.lengthFactor = 100;
+  struct FactorCase {
+    Pairs codes;
+    std::u32string text;
+  };
+  const FactorCase cases[] = {
+      {{{70, "0"}, {10, "10"}, {20, "5"}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}}, U"1000"},
+      {{{70, "4"}, {10, "0"}, {20, "0"}, {15, "3"}, {25, "4"}}, U"R500"},
+      {{{70, "5"}, {15, "0"}, {25, "0"}, {13, "1"}, {23, "0"}, {14, "0"}, {24, "1"}, {10, "2"},
+        {20, "2"}},
+       U"90%%d"},
+  };
+  for (const FactorCase& c : cases) {
+    RecordingPen pen;
+    ASSERT_TRUE(drawDimension(dimensionOf(c.codes), style, TextEncoding{}, pen));
+    ASSERT_EQ(pen.mtexts.size(), 1u);
+    EXPECT_EQ(pen.mtexts[0].contents, c.text);
+  }
 }
 
 TEST(DimensionText, MeasuredValuesWithTheStylesDecimals) {

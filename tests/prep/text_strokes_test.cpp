@@ -10,6 +10,7 @@
 #include "prep/drawing_text.h"
 #include "prep/mtext_format.h"
 #include "prep/stroke_font.h"
+#include "prep/text_codes.h"
 #include "prep/text_runs.h"
 #include "prep/text_strokes.h"
 
@@ -200,6 +201,98 @@ TEST(MTextStrokes, LinesWrapSpacingAndInlineSizes) {
   for (const Case& c : cases) expectBox(mtextStrokes(c.run), c.box, c.label);
 }
 
+// The strokes of `decorated` that the same text without its decorations does not have.
+Strokes addedStrokes(const Strokes& decorated, const Strokes& plain) {
+  auto same = [](const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](Vec2 p, Vec2 q) { return p.x == q.x && p.y == q.y; });
+  };
+  Strokes added;
+  std::vector<bool> matched(plain.size(), false);
+  for (const auto& stroke : decorated) {
+    bool found = false;
+    for (std::size_t i = 0; i < plain.size() && !found; ++i)
+      if (!matched[i] && same(plain[i], stroke)) matched[i] = found = true;
+    if (!found) added.push_back(stroke);
+  }
+  return added;
+}
+
+struct Segment {
+  Vec2 from, to;
+};
+
+void expectSegments(const Strokes& strokes, const std::vector<Segment>& expected,
+                    const std::string& label) {
+  ASSERT_EQ(strokes.size(), expected.size()) << label;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(strokes[i].size(), 2u) << label << " line " << i;
+    EXPECT_NEAR(strokes[i][0].x, expected[i].from.x, kClose) << label << " line " << i;
+    EXPECT_NEAR(strokes[i][0].y, expected[i].from.y, kClose) << label << " line " << i;
+    EXPECT_NEAR(strokes[i][1].x, expected[i].to.x, kClose) << label << " line " << i;
+    EXPECT_NEAR(strokes[i][1].y, expected[i].to.y, kClose) << label << " line " << i;
+  }
+}
+
+// Underline a fifth of a capital below the baseline, overline as far above the capitals,
+// strike-through at half their height; each along the advances of the characters it covers.
+constexpr double kUnder = -kCap / 5;
+constexpr double kOver = kCap * 6 / 5;
+constexpr double kStrike = kCap / 2;
+
+TEST(TextStrokes, UnderlineOverlineAndStrikeThroughSwitches) {
+  struct Case {
+    const char* label;
+    const char32_t* text;
+    std::vector<Segment> lines;
+    double rotationDegrees = 0;
+  };
+  const Case cases[] = {
+      {"underline to the end", U"%%uHH", {{{0, kUnder}, {2 * kAdvance, kUnder}}}},
+      {"switched off again", U"%%uH%%uH", {{{0, kUnder}, {kAdvance, kUnder}}}},
+      {"overline from the second letter", U"H%%OH", {{{kAdvance, kOver}, {2 * kAdvance, kOver}}}},
+      {"strike-through over a blank", U"%%kH H",
+       {{{0, kStrike}, {2 * kAdvance + kBlank, kStrike}}}},
+      {"under and over together", U"%%u%%oH",
+       {{{0, kUnder}, {kAdvance, kUnder}}, {{0, kOver}, {kAdvance, kOver}}}},
+      {"turned with the text", U"%%uH", {{{-kUnder, 0}, {-kUnder, kAdvance}}}, 90},
+      {"a switch with nothing after it draws nothing", U"HH%%u", {}},
+  };
+  for (const Case& c : cases) {
+    TextRun run = letterH();
+    run.rotationDegrees = c.rotationDegrees;
+    const DecoratedText decorated = decoratedPercentCodes(c.text);
+    run.text = decorated.text;
+    run.decorations = decorated.decorations;
+    TextRun plain = run;
+    plain.decorations.clear();
+    expectSegments(addedStrokes(textStrokes(run), textStrokes(plain)), c.lines, c.label);
+  }
+}
+
+TEST(MTextStrokes, UnderlineOverlineAndStrikeThroughCodes) {
+  // Attached at the top left, the first baseline is a capital below the insertion point.
+  constexpr double kBase = -kCap;
+  struct Case {
+    const char* label;
+    const char32_t* contents;
+    const char32_t* plain;
+    std::vector<Segment> lines;
+  };
+  const Case cases[] = {
+      {"underline on and off", U"\\LH\\lH", U"HH", {{{0, kBase + kUnder}, {kAdvance, kBase + kUnder}}}},
+      {"overline to the group's end", U"H{\\OH}H", U"HHH",
+       {{{kAdvance, kBase + kOver}, {2 * kAdvance, kBase + kOver}}}},
+      {"strike-through across a blank", U"\\KH H", U"H H",
+       {{{0, kBase + kStrike}, {2 * kAdvance + kBlank, kBase + kStrike}}}},
+      {"at a piece's own height", U"\\H84;\\LH", U"\\H84;H",
+       {{{0, -2 * kCap + 2 * kUnder}, {2 * kAdvance, -2 * kCap + 2 * kUnder}}}},
+  };
+  for (const Case& c : cases)
+    expectSegments(addedStrokes(mtextStrokes(mtextH(c.contents)), mtextStrokes(mtextH(c.plain))),
+                   c.lines, c.label);
+}
+
 TEST(MTextFormat, ParagraphsPiecesAndStacks) {
   const auto paragraphs = mtextParagraphs(U"A\\H2;B{\\W3;C}D\\PE\\S1^2;", 5);
   ASSERT_EQ(paragraphs.size(), 2u);
@@ -288,7 +381,7 @@ TEST(TextRuns, CodesOfTextAttributeAndMText) {
   const TextRun text = textRunOf(onlyEntity({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "3"},
                                              {1, "%%c5"}, {71, "6"}, {72, "2"}, {73, "3"},
                                              {11, "7"}, {21, "8"}}),
-                                 TextEncoding{});
+                                 TextEncoding{}, TextHeights{});
   EXPECT_EQ(text.text, U"\u2300" "5");
   EXPECT_TRUE(text.backwards && text.upsideDown);
   EXPECT_EQ(text.horizontal, 2);
@@ -297,19 +390,52 @@ TEST(TextRuns, CodesOfTextAttributeAndMText) {
   EXPECT_EQ(text.alignment.x, 7);
   // An attribute's vertical alignment is code 74; its 73 is the field length.
   const TextRun attribute = textRunOf(
-      onlyEntity({{0, "ATTRIB"}, {10, "0"}, {20, "0"}, {1, "A"}, {73, "9"}, {74, "1"}}), TextEncoding{});
+      onlyEntity({{0, "ATTRIB"}, {10, "0"}, {20, "0"}, {1, "A"}, {73, "9"}, {74, "1"}}), TextEncoding{},
+      TextHeights{});
   EXPECT_EQ(attribute.vertical, 1);
   // The codes of an MTEXT's embedded object (R2018) are not its own.
   const MTextRun mtext = mtextRunOf(
       onlyEntity({{0, "MTEXT"}, {10, "1"}, {20, "2"}, {40, "0.8"}, {41, "1.5"}, {71, "5"},
                   {3, "AB"}, {1, "C"}, {101, "Embedded Object"}, {70, "1"}, {10, "0"},
                   {11, "0"}, {21, "1"}, {40, "9"}}),
-      TextEncoding{});
+      TextEncoding{}, TextHeights{});
   EXPECT_EQ(mtext.contents, U"ABC");
   EXPECT_EQ(mtext.xAxis.x, 1);
   EXPECT_EQ(mtext.height, 0.8);
   EXPECT_EQ(mtext.referenceWidth, 1.5);
   EXPECT_EQ(mtext.attachment, 5);
+}
+
+}  // namespace
+}  // namespace quilmar::prep
+
+namespace quilmar::prep {
+namespace {
+
+// Outside a block an attribute definition shows its tag (code 2) where it stands, aligned by
+// code 74 as an attribute is; inside a block it is the template of the INSERT's attributes.
+TEST(TextRuns, AnAttributeDefinitionStandingAloneShowsItsTag) {
+  const TextRun run = textRunOf(onlyEntity({{0, "ATTDEF"}, {10, "0"}, {20, "0"}, {40, "1"},
+                                            {1, "default"}, {2, "TAG"}, {3, "prompt"},
+                                            {73, "9"}, {74, "3"}}),
+                                TextEncoding{}, TextHeights{});
+  EXPECT_EQ(run.text, U"TAG");
+  EXPECT_EQ(run.vertical, 3);
+
+  const testing::Pairs definition{{0, "ATTDEF"}, {10, "5"}, {20, "6"}, {40, "1"},
+                                  {1, "default"}, {2, "TAG"}};
+  const auto alone = testing::only<TextShape>(testing::shapesOf(testing::drawingWith(definition)));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].bytes, "TAG");
+  testing::Pairs invisible = definition;
+  invisible.push_back({70, "1"});
+  EXPECT_TRUE(testing::only<TextShape>(testing::shapesOf(testing::drawingWith(invisible))).empty());
+  testing::Pairs block{{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}};
+  block.insert(block.end(), definition.begin(), definition.end());
+  block.push_back({0, "ENDBLK"});
+  const std::string inserted =
+      testing::drawingWith({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}}, block);
+  EXPECT_TRUE(testing::only<TextShape>(testing::shapesOf(inserted)).empty());
 }
 
 }  // namespace
