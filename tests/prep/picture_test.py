@@ -46,6 +46,7 @@ from ezdxf import recover  # noqa: E402
 from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.config import Configuration  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
+from ezdxf.addons.drawing.mtext_complex import ComplexMTextRenderer  # noqa: E402
 from PIL import Image  # noqa: E402
 
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)  # fonts ezdxf names
@@ -114,6 +115,21 @@ def fit_move(report):
     return low_x, low_y, float(m.group(3))
 
 
+def keep_text_colour(new_text_properties):
+    """An MTEXT with formatting codes takes its colour from the entity and its colour codes,
+    not from the properties given: without this its pixels pass for line work (ACI 3, green)
+    or for nothing."""
+    def with_given_colour(renderer, properties, context):
+        properties_of_run = new_text_properties(renderer, properties, context)
+        properties_of_run.color = properties.color
+        return properties_of_run
+    return with_given_colour
+
+
+ComplexMTextRenderer.new_text_properties = keep_text_colour(
+    ComplexMTextRenderer.new_text_properties)
+
+
 class ColouredFrontend(Frontend):
     """Line work and fills in one colour, each text in a colour of its own."""
 
@@ -147,8 +163,9 @@ def read_drawing(path):
         return doc
 
 
-def reference_raster(path, move):
-    """ezdxf's rendering at the move: (line work mask, text id per pixel, 0 for none)."""
+def reference_rasters(path, moves):
+    """ezdxf's rendering at each move: (line work mask, text id per pixel, 0 for none), and
+    what it failed on. The drawing is rendered once; each move only rasterizes it again."""
     doc = read_drawing(path)
     for setting in ("lines.antialiased", "patch.antialiased", "text.antialiased",
                     "path.snap"):  # snapping moves a line on the raster's edge off it
@@ -160,23 +177,25 @@ def reference_raster(path, move):
     backend = MatplotlibBackend(ax, adjust_figure=False)
     frontend = ColouredFrontend(RenderContext(doc), backend, config)
     frontend.draw_layout(doc.modelspace(), finalize=True)
-    # The converter's pixel of a value is its floor, so a whole value k must land inside pixel
-    # k, not on its edge: the raster is moved by a small part of a pixel.
-    low_x, low_y, scale = move
-    ax.set_xlim(low_x - TIE_BREAK / scale, low_x + (WIDTH - TIE_BREAK) / scale)
-    ax.set_ylim(low_y - TIE_BREAK / VERTICAL_SCALE / scale,
-                low_y + (ROWS - TIE_BREAK) / VERTICAL_SCALE / scale)
     ax.set_aspect("auto")
     ax.set_facecolor("black")
     fig.patch.set_facecolor("black")
     ax.set_axis_off()
-    fig.canvas.draw()
-    rgb = np.asarray(fig.canvas.buffer_rgba())[:ROWS, :WIDTH, :3].astype(np.int32)
+    rasters = []
+    for low_x, low_y, scale in moves:
+        # The converter's pixel of a value is its floor, so a whole value k must land inside
+        # pixel k, not on its edge: the raster is moved by a small part of a pixel.
+        ax.set_xlim(low_x - TIE_BREAK / scale, low_x + (WIDTH - TIE_BREAK) / scale)
+        ax.set_ylim(low_y - TIE_BREAK / VERTICAL_SCALE / scale,
+                    low_y + (ROWS - TIE_BREAK) / VERTICAL_SCALE / scale)
+        fig.canvas.draw()
+        rgb = np.asarray(fig.canvas.buffer_rgba())[:ROWS, :WIDTH, :3].astype(np.int32)
+        lines = (rgb == LINE_COLOUR).all(axis=2)
+        text_ids = np.where((rgb[:, :, 1] == 0) & (rgb[:, :, 0] > 0),
+                            rgb[:, :, 0] + 256 * rgb[:, :, 2], 0)
+        rasters.append((lines, text_ids))
     plt.close(fig)
-    lines = (rgb[:, :, 1] == LINE_COLOUR[1]) & (rgb[:, :, 0] == 0)
-    text_ids = np.where((rgb[:, :, 1] == 0) & (rgb[:, :, 0] > 0),
-                        rgb[:, :, 0] + 256 * rgb[:, :, 2], 0)
-    return lines, text_ids, frontend.failed
+    return rasters, frontend.failed
 
 
 def text_boxes(text_ids):
@@ -227,21 +246,36 @@ def preview(tools, work, name):
     return "no preview: " + previewed.stderr.decode("latin-1")[:300]
 
 
+def prepared_picture(tools, work, name, path, options=()):
+    """Prepares PATH with --fit as NAME.DXF, converts and previews it: (report, move, preview
+    mask) or a failure."""
+    prepared = run([tools.prep, "--fit", *options, path, name + ".DXF"], cwd=work)
+    report = prepared.stderr.decode("latin-1")
+    if prepared.returncode != 0:
+        return "quilmar-prep failed: " + report[:300]
+    move = fit_move(report)
+    if move is None:
+        return "the report names no fit"
+    failure = preview(tools, work, name)
+    if failure:
+        return failure
+    return report, move, preview_mask(os.path.join(work, name + ".PNG"))
+
+
 def picture_of(path, tools, keep):
     """Prepares, converts, previews and renders one drawing; returns its figures or a failure."""
     label = os.path.basename(path)
     with tempfile.TemporaryDirectory() as work:
-        prepared = run([tools.prep, "--fit", path, "P.DXF"], cwd=work)
-        report = prepared.stderr.decode("latin-1")
-        if prepared.returncode != 0:
-            return label, None, "quilmar-prep failed: " + report[:300]
-        move = fit_move(report)
-        if move is None:
-            return label, None, "the report names no fit"
-        failure = preview(tools, work, "P")
-        if failure:
-            return label, None, failure
-        drawn = preview_mask(os.path.join(work, "P.PNG"))
+        whole = prepared_picture(tools, work, "P", path)
+        if isinstance(whole, str):
+            return label, None, whole
+        report, move, drawn = whole
+        # The line work apart from the texts: the texts' strokes are measured against ezdxf's
+        # texts, never against its line work. Without the texts the fit may be another.
+        bare = prepared_picture(tools, work, "L", path, ("--text=none",))
+        if isinstance(bare, str):
+            return label, None, bare
+        _, bare_move, bare_drawn = bare
         # The simplification at the screen's pixels changes no pixel, unless the budget had to
         # leave something out.
         if "to stay within" not in report:
@@ -259,26 +293,34 @@ def picture_of(path, tools, keep):
                 return label, None, ("the simplified picture differs from the full one in %d "
                                      "pixels" % differing)
     try:
-        lines, text_ids, failed = reference_raster(path, move)
+        rasters, failed = reference_rasters(path, [move, bare_move])
     except Exception as failure:  # ezdxf cannot read or draw it
         return label, None, "ezdxf: %s" % failure
-    boxes = near(text_boxes(text_ids))
-    near_drawn, near_lines = near(drawn), near(lines)
-    unexplained = drawn & ~near_lines
+    (lines, text_ids), (bare_lines, bare_text_ids) = rasters
+    # Line work and fills: where ezdxf's pixel is a text's, whether a line lies beneath is
+    # unknown, so such a pixel counts on neither side.
+    bare_text = bare_text_ids > 0
+    recall = share(near(bare_drawn), bare_lines & ~bare_text)
+    precision = share(near(bare_lines), bare_drawn & ~bare_text)
+    # Texts: the ink that ezdxf's line work does not explain, within 1 pixel of a text's box,
+    # and ezdxf's text pixels within 1 pixel of the ink.
     has_text = bool((text_ids > 0).any())
-    figures = (share(near_drawn, lines), share(near_lines, drawn & ~boxes),
-               share(boxes, unexplained) if has_text else None,
-               share(near_drawn, text_ids > 0) if has_text else None)
+    ink = drawn & ~near(lines)
+    inside = share(near(text_boxes(text_ids)), ink) if has_text else None
+    covered = share(near(drawn), text_ids > 0) if has_text else None
     if keep:
-        save_pictures(keep, label, lines, text_ids > 0, drawn)
-    return label, figures, ", ".join("%s not drawn by ezdxf (%s)" % kind for kind in failed.items())
+        name = os.path.splitext(label)[0]
+        save_pictures(keep, name, lines, text_ids > 0, drawn)
+        save_pictures(keep, name + ".lines", bare_lines, bare_text, bare_drawn)
+    return (label, (recall, precision, inside, covered),
+            ", ".join("%s not drawn by ezdxf (%s)" % kind for kind in failed.items()))
 
 
-def save_pictures(folder, label, lines, texts, drawn):
+def save_pictures(folder, name, lines, texts, drawn):
     """Reference (line work white, text red), preview, and the two over each other (reference
     green, preview magenta, both white), one above the other."""
     os.makedirs(folder, exist_ok=True)
-    base = os.path.join(folder, os.path.splitext(label)[0])
+    base = os.path.join(folder, name)
     reference = np.zeros((ROWS, WIDTH, 3), dtype=np.uint8)
     reference[lines] = (255, 255, 255)
     reference[texts] = (255, 0, 0)
