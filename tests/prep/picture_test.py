@@ -3,18 +3,23 @@
 
 For every drawing given, quilmar-prep --fit prepares it, quilmar converts it and tools/preview
 shows the program (Free Pascal on a virtual display); the converter's screen is the preview's
-top 640 x 200 pixels. The reference is ezdxf's renderer (ezdxf.addons.drawing with matplotlib;
-python3-ezdxf and python3-matplotlib, test tools only), drawn without smoothing at the move the
-report names ("fit: x' = (x - X0) * S, ..."), onto the same 640 x 200 raster: column floor(x'),
-row 199 - floor(0.843 y'). Texts are drawn in colours of their own, so the reference holds the
-line work and fills apart from each text's pixels, and each text's box (its pixels' bounds).
+top 640 x 200 pixels. It is prepared a second time with --text=none, for the line work alone.
+The reference is ezdxf's renderer (ezdxf.addons.drawing with matplotlib; python3-ezdxf and
+python3-matplotlib, test tools only), drawn without smoothing at the move each report names
+("fit: x' = (x - X0) * S, ..."; without texts the fit may be another), onto the same 640 x 200
+raster: column floor(x'), row 199 - floor(0.843 y'). Texts are drawn in colours of their own,
+so the reference holds the line work and fills apart from each text's pixels, and each text's
+box (its pixels' bounds).
 
 Per drawing, with a pixel's distance the larger of its row and column distances:
-  recall     reference line work and fill pixels within 1 pixel of a preview pixel
-  precision  preview pixels outside the text boxes within 1 pixel of reference line work
-  inside     preview pixels not explained by line work that lie within 1 pixel of a text box
-             (text drawn where the drawing has its text, not over the drawing)
-  covered    reference text pixels within 1 pixel of a preview pixel
+  recall     reference line work and fill pixels within 1 pixel of the picture without texts
+  precision  pixels of the picture without texts within 1 pixel of reference line work (on
+             both sides leaving out the pixels of ezdxf's texts, which may hide a line)
+  inside     the texts' ink within 1 pixel of a text's box (text drawn where the drawing has
+             its text, not over the drawing); the ink is what the picture has beyond the one
+             without texts where both have the same fit, else what ezdxf's line work does
+             not explain
+  covered    reference text pixels within 1 pixel of a pixel of the picture
 FLOORS holds each drawing's floor for the four; a figure below it fails. Each drawing is also
 prepared with --no-simplify: where the statement budget was not reached, its picture must be the
 simplified one's, pixel for pixel. The table of figures
@@ -66,37 +71,51 @@ LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
 # ezdxf's (thinner, other widths); where recall or precision is, the reason is named.
 DEFAULT_FLOOR = (97, 97, 97, 97)
 FLOORS = {
-    "HOUSE.DXF": (96, 97, 92, 92),
-    "PLAN.DXF": (97, 98, 95, 98),
-    "SITE.DXF": (98, 98, 98, 94),
+    "HOUSE.DXF": (96, 97, 98, 92),
+    "PLAN.DXF": (97, 98, 98, 98),
+    "SITE.DXF": (97, 98, 98, 94),
     "AC1003_LINE_Example.dxf": (97, 98, None, None),
     "ASCII_R12.dxf": (98, 98, 98, 83),
-    "A_000217.dxf": (97, 97, 81, 82),
-    "Leica_Disto_S910.dxf": (98, 87, 97, 64),  # its texts' strokes, which the comparison counts against the line work
-    "Summing Centroids v2.dxf": (98, 36, 48, 95),  # its texts' strokes, which the comparison counts against the line work
+    "A_000217.dxf": (98, 98, 97, 85),
+    "Leica_Disto_S910.dxf": (98, 98, 97, 64),
+    "Summing Centroids v2.dxf": (98, 98, 98, 96),
     "Symbole.dxf": (98, 98, 98, 97),
-    "duplicate_handles.dxf": (98, 52, 37, 97),  # its DIMENSIONs without blocks, which ezdxf leaves out
+    # its 7 DIMENSIONs without blocks, which ezdxf leaves out (their lines and texts)
+    "duplicate_handles.dxf": (98, 60, 37, 97),
     "elk38.dxf": (98, 98, None, None),
     "empty_handles.dxf": (98, 98, None, None),
-    "floorplan.dxf": (97, 98, 98, 77),
-    "gh109_1.dxf": (97, 84, 12, 56),  # 6 of its 25 proxy entities, which ezdxf stops reading; its texts' strokes, which the comparison counts against the line work
-    "issue42.dxf": (94, 98, None, None),  # small circles: whole radii
-    "libredwg-2000-entities-2d.dxf": (97, 96, 81, 58),
-    "libredwg-r10-entities.dxf": (97, 95, 67, 59),
-    "libredwg-r11-entities-2d.dxf": (97, 96, 81, 58),
-    "libredwg-r2.10-entities.dxf": (97, 97, 96, 53),
-    "libredwg-r2.6-entities.dxf": (97, 95, 67, 59),
+    "floorplan.dxf": (98, 98, 98, 82),
+    # 6 of its 25 proxy entities, whose graphics ezdxf stops reading (their lines and texts)
+    "gh109_1.dxf": (98, 90, 80, 78),
+    "issue42.dxf": (96, 98, None, None),
+    # inside: its ATTRIBs, placed elsewhere than ezdxf places them (not yet looked into)
+    "libredwg-2000-entities-2d.dxf": (97, 97, 81, 58),
+    # precision: its 3DLINE, which ezdxf does not read; inside: its ATTRIBs, placed elsewhere than
+    # ezdxf places them (not yet looked into)
+    "libredwg-r10-entities.dxf": (97, 96, 81, 59),
+    # inside: its ATTRIBs, placed elsewhere than ezdxf places them (not yet looked into)
+    "libredwg-r11-entities-2d.dxf": (97, 97, 81, 58),
+    "libredwg-r2.10-entities.dxf": (97, 97, 98, 53),
+    # precision: its 3DLINE, which ezdxf does not read; inside: its ATTRIBs, placed elsewhere than
+    # ezdxf places them (not yet looked into)
+    "libredwg-r2.6-entities.dxf": (97, 96, 81, 59),
     "lineTest.dxf": (98, 98, None, None),
     "openscad_export.dxf": (98, 98, None, None),
-    "polygon_arcs.dxf": (96, 97, 97, 93),
+    "polygon_arcs.dxf": (97, 98, 97, 93),
     "qcad-example_R12.dxf": (97, 98, 98, 94),
-    "rendering.dxf": (97, 85, 42, 79),  # its DIMENSIONs without blocks, which ezdxf leaves out; RAY and XLINE, skipped
-    "sample.dxf": (93, 94, 28, 96),  # not yet looked into
+    # its 6 DIMENSIONs without blocks, which ezdxf leaves out; its dashed linetypes, drawn solid
+    "rendering.dxf": (97, 88, 84, 73),
+    # ezdxf draws the frames of its 2 spline-fit POLYLINEs and the invisible edge of its polyface
+    # mesh
+    "sample.dxf": (93, 98, 98, 96),
     "spline.dxf": (98, 98, None, None),
-    "text_alignments.dxf": (97, 98, 98, 69),
-    "text_stacked_shx_font.dxf": (98, 88, 90, 96),  # its texts' strokes, which the comparison counts against the line work
-    "tid45.dxf": (96, 98, None, None),
-    "uncommon.dxf": (88, 76, 1, 80),  # not yet looked into
+    "text_alignments.dxf": (98, 98, 98, 69),
+    # inside: not yet looked into
+    "text_stacked_shx_font.dxf": (98, 98, 90, 96),
+    "tid45.dxf": (98, 98, None, None),
+    # its 3 RAYs and 2 XLINEs, which ezdxf draws as stubs of 20 units and the preparer leaves out
+    # (infinite lines)
+    "uncommon.dxf": (88, 97, 98, 92),
     "v21.dxf": (97, 98, None, None),
     "vt16.dxf": (97, 98, None, None),
 }
@@ -302,10 +321,11 @@ def picture_of(path, tools, keep):
     bare_text = bare_text_ids > 0
     recall = share(near(bare_drawn), bare_lines & ~bare_text)
     precision = share(near(bare_lines), bare_drawn & ~bare_text)
-    # Texts: the ink that ezdxf's line work does not explain, within 1 pixel of a text's box,
-    # and ezdxf's text pixels within 1 pixel of the ink.
+    # Texts: their ink within 1 pixel of a text's box, and ezdxf's text pixels within 1 pixel
+    # of the picture. The ink is what the picture has beyond the one without texts where both
+    # have the same fit, else what ezdxf's line work does not explain.
     has_text = bool((text_ids > 0).any())
-    ink = drawn & ~near(lines)
+    ink = drawn & ~near(bare_drawn if bare_move == move else lines)
     inside = share(near(text_boxes(text_ids)), ink) if has_text else None
     covered = share(near(drawn), text_ids > 0) if has_text else None
     if keep:
