@@ -57,6 +57,8 @@ constexpr int kVertexSplineFrame = 16;
 constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
+constexpr int kTextValue = 1;
+constexpr int kAttributeTag = 2;
 constexpr int kSplineClosed = 1;
 constexpr int kHatchSolidFill = 1;  // code 70
 constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
@@ -346,7 +348,7 @@ class Exploder {
     if (k == "HATCH") return hatch(e, ctx);
     if (k.ends_with("DIMENSION")) return dimension(e, ctx);
     if (k == "ACAD_TABLE") return table(e, ctx);
-    if (k == "ATTDEF") return skip(e, "attribute definition");
+    if (k == "ATTDEF") return attributeDefinition(e, ctx);
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
     if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
@@ -525,6 +527,16 @@ class Exploder {
   void attribute(const Entity& e, const Context& ctx) {
     if ((e.integer(70) & kAttributeInvisible) != 0) return skip(e, "invisible attribute");
     text(e, ctx);
+  }
+
+  // Outside a block an attribute definition shows its tag, as a CAD program shows it; inside
+  // one it only shapes the ATTRIBs of the INSERTs.
+  void attributeDefinition(const Entity& e, const Context& ctx) {
+    if (nested_) return skip(e, "attribute definition");
+    Entity tag = e;
+    std::erase_if(tag.pairs, [](const GroupPair& pair) { return pair.code == kTextValue; });
+    tag.pairs.push_back({kTextValue, std::string(e.text(kAttributeTag)), e.place});
+    attribute(tag, ctx);
   }
 
   void solid(const Entity& e, const Context& ctx) {

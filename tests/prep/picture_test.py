@@ -88,17 +88,17 @@ FLOORS = {
     # 6 of its 25 proxy entities, whose graphics ezdxf stops reading (their lines and texts)
     "gh109_1.dxf": (98, 90, 80, 78),
     "issue42.dxf": (96, 98, None, None),
-    # inside: its ATTRIBs, placed elsewhere than ezdxf places them (not yet looked into)
-    "libredwg-2000-entities-2d.dxf": (97, 97, 81, 58),
-    # precision: its 3DLINE, which ezdxf does not read; inside: its ATTRIBs, placed elsewhere than
-    # ezdxf places them (not yet looked into)
-    "libredwg-r10-entities.dxf": (97, 96, 81, 59),
-    # inside: its ATTRIBs, placed elsewhere than ezdxf places them (not yet looked into)
-    "libredwg-r11-entities-2d.dxf": (97, 97, 81, 58),
-    "libredwg-r2.10-entities.dxf": (97, 97, 98, 53),
-    # precision: its 3DLINE, which ezdxf does not read; inside: its ATTRIBs, placed elsewhere than
-    # ezdxf places them (not yet looked into)
-    "libredwg-r2.6-entities.dxf": (97, 96, 81, 59),
+    # inside: its Aligned TEXT, whose height follows its letters' widths, which are not ezdxf's
+    "libredwg-2000-entities-2d.dxf": (97, 97, 86, 75),
+    # precision: its 3DLINE, which ezdxf does not read; inside: its Aligned TEXT, whose height
+    # follows its letters' widths, which are not ezdxf's
+    "libredwg-r10-entities.dxf": (97, 96, 86, 76),
+    # inside: its Aligned TEXT, whose height follows its letters' widths, which are not ezdxf's
+    "libredwg-r11-entities-2d.dxf": (97, 97, 86, 75),
+    "libredwg-r2.10-entities.dxf": (97, 97, 98, 69),
+    # precision: its 3DLINE, which ezdxf does not read; inside: its Aligned TEXT, whose height
+    # follows its letters' widths, which are not ezdxf's
+    "libredwg-r2.6-entities.dxf": (97, 96, 86, 76),
     "lineTest.dxf": (98, 98, None, None),
     "openscad_export.dxf": (98, 98, None, None),
     "polygon_arcs.dxf": (97, 98, 97, 93),
