@@ -110,8 +110,9 @@ FLOORS = {
     "sample.dxf": (93, 98, 98, 96),
     "spline.dxf": (98, 98, None, None),
     "text_alignments.dxf": (98, 98, 98, 69),
-    # inside: not yet looked into
-    "text_stacked_shx_font.dxf": (98, 98, 90, 96),
+    # inside: its Fit TEXTs whose two points are one, drawn at their own width from the point,
+    # where ezdxf draws them otherwise
+    "text_stacked_shx_font.dxf": (98, 98, 94, 96),
     "tid45.dxf": (98, 98, None, None),
     # its 3 RAYs and 2 XLINEs, which ezdxf draws as stubs of 20 units and the preparer leaves out
     # (infinite lines)
