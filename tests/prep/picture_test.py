@@ -20,6 +20,10 @@ Per drawing, with a pixel's distance the larger of its row and column distances:
              without texts where both have the same fit, else what ezdxf's line work does
              not explain
   covered    reference text pixels within 1 pixel of a pixel of the picture
+  box        the share of the text boxes' area that the bounds of the ink within 1 pixel of
+             each box cover (a text at its size and place covers its box, whatever its
+             letters), over the boxes more than SMALLEST_BOX_ROWS high: a text whose capitals
+             are less than a row high, which the preparer leaves out, comes out no higher
 FLOORS holds each drawing's floor for the four; a figure below it fails. Each drawing is also
 prepared with --no-simplify: where the statement budget was not reached, its picture must be the
 simplified one's, pixel for pixel. The table of figures
@@ -64,61 +68,65 @@ THINNEST_LINE = 0.5  # pixels; unsmoothed, the raster still sets a pixel it touc
 PREVIEW_TRIES = 3
 TEXT_KINDS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
+SMALLEST_BOX_ROWS = 2
 
-# Today's figures, a little below: (recall, precision, inside, covered) in per cent, None where
-# the reference has no text. A drawing not listed must reach DEFAULT_FLOOR. Where inside or
-# covered are far from the goal (97 %), the reason is the stroke font's letters, which are not
-# ezdxf's (thinner, other widths); where recall or precision is, the reason is named.
-DEFAULT_FLOOR = (97, 97, 97, 97)
+# Today's figures, a little below: (recall, precision, inside, covered, box) in per cent, None
+# where the reference has no text (box: none more than SMALLEST_BOX_ROWS high). A drawing not
+# listed must reach DEFAULT_FLOOR. Where recall, precision or inside fall short of the goal
+# (97 %), the reason is named. Covered falls short where the stroke font's letters are not
+# ezdxf's (thinner, other widths); box where texts are at the edge of what shows (ezdxf's
+# boxes 3 to 6 rows high, the strokes' capitals a row or two), or stand on a fill (in one
+# colour the strokes on a fill do not show: rendering.dxf's ABC).
+DEFAULT_FLOOR = (97, 97, 97, 97, 97)
 FLOORS = {
-    "HOUSE.DXF": (96, 97, 98, 92),
-    "PLAN.DXF": (97, 98, 98, 98),
-    "SITE.DXF": (97, 98, 98, 94),
-    "AC1003_LINE_Example.dxf": (97, 98, None, None),
-    "ASCII_R12.dxf": (98, 98, 98, 83),
-    "A_000217.dxf": (98, 98, 97, 85),
-    "Leica_Disto_S910.dxf": (98, 98, 97, 64),
-    "Summing Centroids v2.dxf": (98, 98, 98, 96),
-    "Symbole.dxf": (98, 98, 98, 97),
+    "HOUSE.DXF": (96, 97, 98, 92, 91),
+    "PLAN.DXF": (97, 98, 98, 98, 98),
+    "SITE.DXF": (97, 98, 98, 94, 68),
+    "AC1003_LINE_Example.dxf": (97, 98, None, None, None),
+    "ASCII_R12.dxf": (98, 98, 98, 83, 85),
+    "A_000217.dxf": (98, 98, 97, 85, 41),
+    "Leica_Disto_S910.dxf": (98, 98, 97, 64, 95),
+    "Summing Centroids v2.dxf": (98, 98, 98, 96, 96),
+    "Symbole.dxf": (98, 98, 98, 97, 17),
     # its 7 DIMENSIONs without blocks, which ezdxf leaves out (their lines and texts)
-    "duplicate_handles.dxf": (98, 60, 37, 97),
-    "elk38.dxf": (98, 98, None, None),
-    "empty_handles.dxf": (98, 98, None, None),
-    "floorplan.dxf": (98, 98, 98, 82),
+    "duplicate_handles.dxf": (98, 60, 37, 97, 91),
+    "elk38.dxf": (98, 98, None, None, None),
+    "empty_handles.dxf": (98, 98, None, None, None),
+    "floorplan.dxf": (98, 98, 98, 82, 83),
     # 6 of its 25 proxy entities, whose graphics ezdxf stops reading (their lines and texts)
-    "gh109_1.dxf": (98, 90, 80, 78),
-    "issue42.dxf": (96, 98, None, None),
+    "gh109_1.dxf": (98, 90, 80, 78, 69),
+    "issue42.dxf": (96, 98, None, None, None),
     # inside: its Aligned TEXT, whose height follows its letters' widths, which are not ezdxf's
-    "libredwg-2000-entities-2d.dxf": (97, 97, 86, 75),
+    "libredwg-2000-entities-2d.dxf": (97, 97, 86, 75, 83),
     # precision: its 3DLINE, which ezdxf does not read; inside: its Aligned TEXT, whose height
     # follows its letters' widths, which are not ezdxf's
-    "libredwg-r10-entities.dxf": (97, 96, 86, 76),
+    "libredwg-r10-entities.dxf": (97, 96, 86, 76, 86),
     # inside: its Aligned TEXT, whose height follows its letters' widths, which are not ezdxf's
-    "libredwg-r11-entities-2d.dxf": (97, 97, 86, 75),
-    "libredwg-r2.10-entities.dxf": (97, 97, 98, 69),
+    "libredwg-r11-entities-2d.dxf": (97, 97, 86, 75, 83),
+    "libredwg-r2.10-entities.dxf": (97, 97, 98, 69, 87),
     # precision: its 3DLINE, which ezdxf does not read; inside: its Aligned TEXT, whose height
     # follows its letters' widths, which are not ezdxf's
-    "libredwg-r2.6-entities.dxf": (97, 96, 86, 76),
-    "lineTest.dxf": (98, 98, None, None),
-    "openscad_export.dxf": (98, 98, None, None),
-    "polygon_arcs.dxf": (97, 98, 97, 93),
-    "qcad-example_R12.dxf": (97, 98, 98, 94),
+    "libredwg-r2.6-entities.dxf": (97, 96, 86, 76, 86),
+    "lineTest.dxf": (98, 98, None, None, None),
+    "openscad_export.dxf": (98, 98, None, None, None),
+    "polygon_arcs.dxf": (97, 98, 97, 93, 81),
+    "qcad-example_R12.dxf": (97, 98, 98, 94, 79),
     # its 6 DIMENSIONs without blocks, which ezdxf leaves out; its dashed linetypes, drawn solid
-    "rendering.dxf": (97, 88, 84, 73),
+    "rendering.dxf": (97, 88, 84, 73, 52),
     # ezdxf draws the frames of its 2 spline-fit POLYLINEs and the invisible edge of its polyface
     # mesh
-    "sample.dxf": (93, 98, 98, 96),
-    "spline.dxf": (98, 98, None, None),
-    "text_alignments.dxf": (98, 98, 98, 69),
+    "sample.dxf": (93, 98, 98, 96, 67),
+    "spline.dxf": (98, 98, None, None, None),
+    "text_alignments.dxf": (98, 98, 98, 69, 94),
     # inside: its Fit TEXTs whose two points are one, drawn at their own width from the point,
     # where ezdxf draws them otherwise
-    "text_stacked_shx_font.dxf": (98, 98, 94, 96),
-    "tid45.dxf": (98, 98, None, None),
+    "text_stacked_shx_font.dxf": (98, 98, 94, 96, 79),
+    "tid45.dxf": (98, 98, None, None, None),
     # its 3 RAYs and 2 XLINEs, which ezdxf draws as stubs of 20 units and the preparer leaves out
     # (infinite lines)
-    "uncommon.dxf": (88, 97, 98, 92),
-    "v21.dxf": (97, 98, None, None),
-    "vt16.dxf": (97, 98, None, None),
+    "uncommon.dxf": (88, 97, 98, 92, 72),
+    "v21.dxf": (97, 98, None, None, None),
+    "vt16.dxf": (97, 98, None, None, None),
 }
 # Drawings that ezdxf's renderer cannot draw, and why.
 NOT_DRAWN = {
@@ -219,15 +227,42 @@ def reference_rasters(path, moves):
 
 
 def text_boxes(text_ids):
-    """The union of every text's box: the bounds of its pixels."""
-    boxes = np.zeros(text_ids.shape, dtype=bool)
+    """Every text's box, the bounds of its pixels: (first row, last row, first column, last
+    column) each."""
     rows, cols = np.nonzero(text_ids)
+    if len(rows) == 0:
+        return []
     ids = text_ids[rows, cols]
-    for text in np.unique(ids):
-        picked = ids == text
-        r, c = rows[picked], cols[picked]
-        boxes[r.min():r.max() + 1, c.min():c.max() + 1] = True
-    return boxes
+    order = np.argsort(ids, kind="stable")
+    rows, cols, ids = rows[order], cols[order], ids[order]
+    starts = np.flatnonzero(np.r_[True, ids[1:] != ids[:-1]])
+    return list(zip(np.minimum.reduceat(rows, starts), np.maximum.reduceat(rows, starts),
+                    np.minimum.reduceat(cols, starts), np.maximum.reduceat(cols, starts)))
+
+
+def union_of(boxes, shape):
+    union = np.zeros(shape, dtype=bool)
+    for r0, r1, c0, c1 in boxes:
+        union[r0:r1 + 1, c0:c1 + 1] = True
+    return union
+
+
+def box_covered(boxes, ink):
+    """The share of the boxes' area that the bounds of the ink within 1 pixel of each box
+    cover (a text drawn at its size and place covers its box, whatever its letters)."""
+    area = covered = 0
+    for r0, r1, c0, c1 in boxes:
+        area += (r1 - r0 + 1) * (c1 - c0 + 1)
+        low_r, low_c = max(r0 - 1, 0), max(c0 - 1, 0)
+        inside = ink[low_r:r1 + 2, low_c:c1 + 2]
+        ink_rows = np.flatnonzero(inside.any(axis=1)) + low_r
+        ink_cols = np.flatnonzero(inside.any(axis=0)) + low_c
+        if len(ink_rows) == 0:
+            continue
+        height = min(ink_rows[-1], r1) - max(ink_rows[0], r0) + 1
+        width = min(ink_cols[-1], c1) - max(ink_cols[0], c0) + 1
+        covered += max(height, 0) * max(width, 0)
+    return 100.0 if area == 0 else 100.0 * covered / area
 
 
 def near(mask):
@@ -327,13 +362,16 @@ def picture_of(path, tools, keep):
     # have the same fit, else what ezdxf's line work does not explain.
     has_text = bool((text_ids > 0).any())
     ink = drawn & ~near(bare_drawn if bare_move == move else lines)
-    inside = share(near(text_boxes(text_ids)), ink) if has_text else None
+    boxes = text_boxes(text_ids)
+    inside = share(near(union_of(boxes, text_ids.shape)), ink) if has_text else None
     covered = share(near(drawn), text_ids > 0) if has_text else None
+    shown = [b for b in boxes if b[1] - b[0] + 1 > SMALLEST_BOX_ROWS]
+    box = box_covered(shown, ink) if shown else None
     if keep:
         name = os.path.splitext(label)[0]
         save_pictures(keep, name, lines, text_ids > 0, drawn)
         save_pictures(keep, name + ".lines", bare_lines, bare_text, bare_drawn)
-    return (label, (recall, precision, inside, covered),
+    return (label, (recall, precision, inside, covered, box),
             ", ".join("%s not drawn by ezdxf (%s)" % kind for kind in failed.items()))
 
 
@@ -389,7 +427,8 @@ def main():
                                 [tools.keep] * len(drawings)))
 
     failures = 0
-    print("%-32s %7s %9s %7s %8s" % ("drawing", "recall", "precision", "inside", "covered"))
+    print("%-32s %7s %9s %7s %8s %7s" % ("drawing", "recall", "precision", "inside", "covered",
+                                          "box"))
     for label, figures, note in results:
         if figures is None:
             if label in NOT_DRAWN and note.startswith("ezdxf"):
@@ -400,12 +439,12 @@ def main():
             continue
         floor = FLOORS.get(label, DEFAULT_FLOOR)
         low = [name for name, value, least in
-               zip(("recall", "precision", "inside", "covered"), figures, floor)
-               if value is not None and value < least]
+               zip(("recall", "precision", "inside", "covered", "box"), figures, floor)
+               if value is not None and least is not None and value < least]
         shown = ["%6.1f%%" % value if value is not None else "      -" for value in figures]
         verdict = "   FAIL: below the floor in " + ", ".join(low) if low else ""
         remark = "   (" + note + ")" if note else ""
-        print("%-32s %7s %9s %7s %8s%s%s" % ((label,) + tuple(shown) + (verdict, remark)))
+        print("%-32s %7s %9s %7s %8s %7s%s%s" % ((label,) + tuple(shown) + (verdict, remark)))
         failures += bool(low)
     if failures:
         print("%d drawing(s) failed" % failures)
