@@ -69,6 +69,8 @@ PREVIEW_TRIES = 3
 TEXT_KINDS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
 SMALLEST_BOX_ROWS = 2
+SPLINE_FIT = 4     # POLYLINE flag: the vertices include a spline frame
+SPLINE_FRAME = 16  # VERTEX flag: a frame point, not drawn
 
 # Today's figures, a little below: (recall, precision, inside, covered, box) in per cent, None
 # where the reference has no text (box: none more than SMALLEST_BOX_ROWS high). A drawing not
@@ -113,9 +115,7 @@ FLOORS = {
     "qcad-example_R12.dxf": (97, 98, 98, 94, 79),
     # its 6 DIMENSIONs without blocks, which ezdxf leaves out; its dashed linetypes, drawn solid
     "rendering.dxf": (97, 88, 84, 73, 52),
-    # ezdxf draws the frames of its 2 spline-fit POLYLINEs and the invisible edge of its polyface
-    # mesh
-    "sample.dxf": (93, 98, 98, 96, 67),
+    "sample.dxf": (97, 98, 98, 96, 67),
     "spline.dxf": (98, 98, None, None, None),
     "text_alignments.dxf": (98, 98, 98, 69, 94),
     # inside: its Fit TEXTs whose two points are one, drawn at their own width from the point,
@@ -178,9 +178,36 @@ class ColouredFrontend(Frontend):
         # One entity the renderer stumbles over (a polyline of one vertex) costs that entity
         # only; the reason is counted.
         try:
-            super().draw_entity(entity, properties)
+            if not self.drew_polyline_as_shown(entity, properties):
+                super().draw_entity(entity, properties)
         except Exception as failure:
             self.failed[entity.dxftype()] = str(failure)
+
+    def drew_polyline_as_shown(self, entity, properties):
+        """The renderer draws a spline-fit POLYLINE through its frame as well, and every edge
+        of a polyface mesh: a CAD program shows the fitted curve alone, and the visible edges."""
+        if entity.dxftype() != "POLYLINE" or entity.is_polygon_mesh:
+            return False
+        if entity.is_poly_face_mesh:
+            for face in entity.virtual_entities():
+                corners = [face.dxf.get("vtx%d" % i) for i in range(4)]
+                invisible = face.dxf.get("invisible", 0)
+                for i in range(4):
+                    a, b = corners[i], corners[(i + 1) % 4]
+                    if not invisible & (1 << i) and not ezdxf.math.Vec3(a).isclose(b):
+                        self._designer.draw_line(ezdxf.math.Vec3(a), ezdxf.math.Vec3(b),
+                                                 properties)
+            return True
+        if not entity.dxf.flags & SPLINE_FIT or entity.has_width:
+            return False
+        curve = [v.dxf.location for v in entity.vertices if not v.dxf.flags & SPLINE_FRAME]
+        if not entity.is_3d_polyline:
+            curve = list(entity.ocs().points_to_wcs(curve))
+        if entity.is_closed and curve:
+            curve.append(curve[0])
+        for a, b in zip(curve, curve[1:]):
+            self._designer.draw_line(ezdxf.math.Vec3(a), ezdxf.math.Vec3(b), properties)
+        return True
 
 
 def read_drawing(path):
