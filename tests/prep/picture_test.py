@@ -227,8 +227,12 @@ def reference_rasters(path, moves):
         matplotlib.rcParams[setting] = False
     fig = plt.figure(figsize=(WIDTH / DPI, ROWS / DPI), dpi=DPI)
     ax = fig.add_axes([0, 0, 1, 1])
+    # XLINE and RAY run on past every edge of the view, as a CAD program shows them (the
+    # renderer's default draws them 20 units long).
+    beyond_the_view = max(2 * WIDTH / scale for _, _, scale in moves)
     config = Configuration.defaults().with_changes(lineweight_scaling=0,
-                                                   min_lineweight=THINNEST_LINE * 72 / DPI)
+                                                   min_lineweight=THINNEST_LINE * 72 / DPI,
+                                                   infinite_line_length=beyond_the_view)
     backend = MatplotlibBackend(ax, adjust_figure=False)
     frontend = ColouredFrontend(RenderContext(doc), backend, config)
     frontend.draw_layout(doc.modelspace(), finalize=True)
