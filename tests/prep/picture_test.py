@@ -122,9 +122,7 @@ FLOORS = {
     # where ezdxf draws them otherwise
     "text_stacked_shx_font.dxf": (98, 98, 94, 96, 79),
     "tid45.dxf": (98, 98, None, None, None),
-    # its 3 RAYs and 2 XLINEs, which ezdxf draws as stubs of 20 units and the preparer leaves out
-    # (infinite lines)
-    "uncommon.dxf": (88, 97, 98, 92, 72),
+    "uncommon.dxf": (97, 97, 98, 92, 72),
     "v21.dxf": (97, 98, None, None, None),
     "vt16.dxf": (97, 98, None, None, None),
 }
