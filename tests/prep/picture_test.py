@@ -58,6 +58,8 @@ from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 from ezdxf.addons.drawing.mtext_complex import ComplexMTextRenderer  # noqa: E402
 from PIL import Image  # noqa: E402
 
+from ezdxf_reference import SPLINE_FIT, fitted_curve, visible_face_edges  # noqa: E402
+
 logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)  # fonts ezdxf names
 
 WIDTH, ROWS = 640, 200
@@ -69,8 +71,6 @@ PREVIEW_TRIES = 3
 TEXT_KINDS = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF"}
 LINE_COLOUR = (0, 255, 0)  # texts are (1..255, 0, n): red and blue number them
 SMALLEST_BOX_ROWS = 2
-SPLINE_FIT = 4     # POLYLINE flag: the vertices include a spline frame
-SPLINE_FRAME = 16  # VERTEX flag: a frame point, not drawn
 
 # Today's figures, a little below: (recall, precision, inside, covered, box) in per cent, None
 # where the reference has no text (box: none more than SMALLEST_BOX_ROWS high). A drawing not
@@ -187,23 +187,13 @@ class ColouredFrontend(Frontend):
         if entity.dxftype() != "POLYLINE" or entity.is_polygon_mesh:
             return False
         if entity.is_poly_face_mesh:
-            for face in entity.virtual_entities():
-                corners = [face.dxf.get("vtx%d" % i) for i in range(4)]
-                invisible = face.dxf.get("invisible", 0)
-                for i in range(4):
-                    a, b = corners[i], corners[(i + 1) % 4]
-                    if not invisible & (1 << i) and not ezdxf.math.Vec3(a).isclose(b):
-                        self._designer.draw_line(ezdxf.math.Vec3(a), ezdxf.math.Vec3(b),
-                                                 properties)
-            return True
-        if not entity.dxf.flags & SPLINE_FIT or entity.has_width:
+            edges = visible_face_edges(entity)
+        elif entity.dxf.flags & SPLINE_FIT and not entity.has_width:
+            curve = fitted_curve(entity)
+            edges = zip(curve, curve[1:])
+        else:
             return False
-        curve = [v.dxf.location for v in entity.vertices if not v.dxf.flags & SPLINE_FRAME]
-        if not entity.is_3d_polyline:
-            curve = list(entity.ocs().points_to_wcs(curve))
-        if entity.is_closed and curve:
-            curve.append(curve[0])
-        for a, b in zip(curve, curve[1:]):
+        for a, b in edges:
             self._designer.draw_line(ezdxf.math.Vec3(a), ezdxf.math.Vec3(b), properties)
         return True
 
