@@ -70,6 +70,7 @@ set(quilmar_prep_sources
   src/prep/geometry.cpp
   src/prep/hatch_pattern.cpp
   src/prep/helix.cpp
+  src/prep/infinite_lines.cpp
   src/prep/input_file.cpp
   src/prep/leader_lines.cpp
   src/prep/mesh_edges.cpp
@@ -84,6 +85,7 @@ set(quilmar_prep_sources
   src/prep/proxy_graphics.cpp
   src/prep/screen_simplify.cpp
   src/prep/shown_text.cpp
+  src/prep/small_circles.cpp
   src/prep/statement_budget.cpp
   src/prep/stroke_font.cpp
   src/prep/stroke_font_data.cpp

@@ -13,10 +13,12 @@
 
 #include "prep/dimension_lines.h"
 #include "prep/entity_paths.h"
+#include "prep/extents.h"
 #include "prep/fills.h"
 #include "prep/geometry.h"
 #include "prep/hatch_pattern.h"
 #include "prep/helix.h"
+#include "prep/infinite_lines.h"
 #include "prep/leader_lines.h"
 #include "prep/mesh_edges.h"
 #include "prep/multileader.h"
@@ -57,6 +59,9 @@ constexpr int kVertexSplineFrame = 16;
 constexpr int kVertexMesh = 64;
 constexpr int kVertexPolyface = 128;
 constexpr int kAttributeInvisible = 1;
+constexpr int kTextValue = 1;
+constexpr int kAttributeTag = 2;
+constexpr double kViewInset = 0.25;  // written units
 constexpr int kSplineClosed = 1;
 constexpr int kHatchSolidFill = 1;  // code 70
 constexpr int kHatchOuterStyle = 1;   // code 75: the outermost area only
@@ -350,7 +355,7 @@ class Exploder {
     if (k == "ATTDEF") return ctx.depth == 0 ? attribute(e, ctx) : skip(e, "attribute definition");
     if (kNotDrawn.contains(k)) return skip(e, "not drawn");
     if (kSolidBodies.contains(k)) return skip(e, "solid or surface body");
-    if (k == "XLINE" || k == "RAY") return skip(e, "infinite line");
+    if (k == "XLINE" || k == "RAY") return infiniteLine(e, ctx);
     if (proxyGraphics(e, ctx)) return;
     if (k.find("PROXY") != std::string::npos) return skip(e, "proxy entity");
     skip(e, "not supported");
@@ -414,6 +419,24 @@ class Exploder {
     const Point2 a = pointOf(e, 10, 20, ctx.m);
     const Point2 b = pointOf(e, 11, 21, ctx.m);
     emit(LineShape{a, b});
+  }
+
+  // On the fitted screen the piece within it, a quarter pixel inside its edges; without a
+  // screen there is no view to end at. The passes that find the extents leave it out, so it
+  // does not widen them.
+  void infiniteLine(const Entity& e, const Context& ctx) {
+    if (!options_.fitted) return skip(e, "infinite line");
+    if (!options_.screen.known) return;
+    const ScreenMap& screen = options_.screen;
+    const double inset = kViewInset / screen.scale;
+    const ViewBox view{screen.lowX + inset, screen.lowY + inset,
+                       screen.lowX + kScreenWidth / screen.scale - inset,
+                       screen.lowY + kScreenHeight / screen.scale - inset};
+    const Vec2 base = ctx.m.apply({e.number(10), e.number(20)});
+    const Vec2 ahead = ctx.m.apply({e.number(10) + e.number(11), e.number(20) + e.number(21)});
+    const auto piece = pieceInView(base, ahead - base, e.kind == "RAY", view);
+    if (!piece) return skip(e, "outside the screen");
+    emit(LineShape{worldPoint(piece->from), worldPoint(piece->to)});
   }
 
   void point(const Entity& e, const Context& ctx) {

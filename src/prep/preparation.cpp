@@ -13,6 +13,7 @@
 #include "prep/converter_screen.h"
 #include "prep/screen_simplify.h"
 #include "prep/shown_text.h"
+#include "prep/small_circles.h"
 #include "prep/statement_budget.h"
 
 namespace quilmar::prep {
@@ -157,6 +158,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   how.mostShapes = options.mostShapes;
   how.text = options.text.value_or(options.fit ? TextMode::Strokes : TextMode::Converter);
   how.fills = options.fills;
+  how.fitted = options.fit;
   std::optional<ScreenFit> fit;
   if (options.fit) {
     how.screen.known = false;
@@ -184,8 +186,12 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   };
   explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
     if (fit) fit->apply(shape);
-    if (options.explode) outlineIfUnsafe(std::move(shape), prepared.report, written);
-    else written(std::move(shape));
+    if (!options.explode) return written(std::move(shape));
+    const auto onScreen = [&](Shape&& piece) {
+      outlineIfUnsafe(std::move(piece), prepared.report, written);
+    };
+    if (fit && chordsOfSmallCurve(shape, onScreen)) return;
+    onScreen(std::move(shape));
   });
   if (fit) {
     prepared.screen = how.screen;

@@ -153,6 +153,8 @@ Strokes textStrokes(const TextRun& run) {
     rotation = std::atan2(span.y, span.x) / kDegrees;
     sx = length(span) / natural;
     if (run.horizontal == kAligned) sy = sx / positiveOr(run.widthFactor, 1);
+    // Backwards, it is mirrored within the span, not about the first point.
+    if (run.backwards) offset.x = -length(span);
   } else {
     if (run.hasAlignment && (run.horizontal != kLeft || run.vertical != kBaseline))
       anchor = run.alignment;

@@ -73,6 +73,28 @@ def proxy_entities(entity):
     return found
 
 
+def visible_face_edges(mesh):
+    """A polyface or polygon mesh's visible face edges, as pairs of corners (world)."""
+    for face in mesh.virtual_entities():
+        corners = [ezdxf.math.Vec3(face.dxf.get("vtx%d" % i)) for i in range(4)]
+        invisible = face.dxf.get("invisible", 0)
+        for i in range(4):
+            a, b = corners[i], corners[(i + 1) % 4]
+            if not invisible & (1 << i) and not a.isclose(b):
+                yield a, b
+
+
+def fitted_curve(polyline):
+    """A spline-fit POLYLINE as the drawing shows it: the vertices without the frame flag
+    (world), closed if it is. ezdxf's path would run through the spline frame as well."""
+    curve = [v.dxf.location for v in polyline.vertices if not v.dxf.flags & SPLINE_FRAME]
+    if not polyline.is_3d_polyline:
+        curve = list(polyline.ocs().points_to_wcs(curve))
+    if polyline.is_closed and curve:
+        curve.append(curve[0])
+    return curve
+
+
 class LineWork:
     def __init__(self):
         self.length = 0.0
@@ -176,27 +198,13 @@ def reference(filename):
             continue
         if kind == "POLYLINE" and (e.is_poly_face_mesh or e.is_polygon_mesh):
             # Meshes as their visible edges, each once.
-            edges = set()
-            for face in e.virtual_entities():
-                corners = [face.dxf.get("vtx%d" % i) for i in range(4)]
-                invisible = face.dxf.get("invisible", 0)
-                for i in range(4):
-                    a, b = corners[i], corners[(i + 1) % 4]
-                    if not invisible & (1 << i) and not ezdxf.math.Vec3(a).isclose(b):
-                        edges.add(tuple(sorted([(round(a[0], 9), round(a[1], 9)),
-                                                (round(b[0], 9), round(b[1], 9))])))
+            edges = {tuple(sorted([(round(a[0], 9), round(a[1], 9)),
+                                   (round(b[0], 9), round(b[1], 9))]))
+                     for a, b in visible_face_edges(e)}
             shapes.extend(("poly", list(edge)) for edge in edges)
             continue
         if kind == "POLYLINE" and e.dxf.flags & SPLINE_FIT:
-            # ezdxf's path would run through the spline frame as well; the drawing shows only
-            # the fitted curve, the vertices without the frame flag.
-            ocs = e.ocs()
-            curve = [v.dxf.location for v in e.vertices if not v.dxf.flags & SPLINE_FRAME]
-            if not e.is_3d_polyline:
-                curve = [ocs.to_wcs(p) for p in curve]
-            if e.is_closed and curve:
-                curve.append(curve[0])
-            shapes.append(("poly", [(p.x, p.y) for p in curve]))
+            shapes.append(("poly", [(p.x, p.y) for p in fitted_curve(e)]))
             continue
         try:
             p = path.make_path(e)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "prep/drawing_text.h"
 
@@ -34,6 +35,37 @@ TEST(TextMode, NoneLeavesEveryTextOutAndCountsIt) {
   EXPECT_TRUE(explode(kept.back(), options, report).empty());
   EXPECT_EQ(report.kinds["TEXT"].skipped["text left out (--text=none)"], 1u);
   EXPECT_EQ(report.kinds["MTEXT"].skipped["text left out (--text=none)"], 1u);
+}
+
+TEST(TextMode, AnAttributeDefinitionShowsItsTagOutsideABlockOnly) {
+  struct Case {
+    const char* name;
+    std::string drawing;
+    std::vector<std::string> texts;
+  };
+  const testing::Pairs definition = {{0, "ATTDEF"}, {10, "2"}, {20, "3"}, {40, "1"},
+                                     {1, "DEFAULT"}, {3, "PROMPT"}, {2, "TAG"}, {70, "0"}};
+  testing::Pairs hidden = definition;
+  hidden.back() = {70, "1"};
+  testing::Pairs withoutDefault = definition;
+  withoutDefault.erase(withoutDefault.begin() + 4);
+  testing::Pairs block = {{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}};
+  block.insert(block.end(), definition.begin(), definition.end());
+  block.push_back({0, "ENDBLK"});
+  const Case cases[] = {
+      {"in the drawing: its tag", drawingWith(definition), {"TAG"}},
+      {"without a default value", drawingWith(withoutDefault), {"TAG"}},
+      {"invisible", drawingWith(hidden), {}},
+      {"in an inserted block", drawingWith({{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}}, block),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> texts;
+    for (const TextShape& t : testing::only<TextShape>(testing::shapesOf(c.drawing)))
+      texts.push_back(t.bytes);
+    EXPECT_EQ(texts, c.texts);
+  }
 }
 
 }  // namespace

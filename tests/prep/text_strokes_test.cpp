@@ -118,6 +118,14 @@ TEST(TextStrokes, AlignmentRotationWidthSlantAndMirroring) {
       {"backwards and right-aligned: mirrored about the point",
        [](TextRun& r) { r.horizontal = 2, r.backwards = true, alignAt(r); },
        {A + kAdvance - kRight, B, A + kAdvance - kLeft, B + kCap}},
+      {"aligned backwards: mirrored within the span",
+       [](TextRun& r) { r.horizontal = 3, r.backwards = true, alignAt(r, {2 * kAdvance, 0}); },
+       {2 * (kAdvance - kRight), 0, 2 * (kAdvance - kLeft), 2 * kCap}},
+      {"fit backwards and upside down: mirrored within the span, below it",
+       [](TextRun& r) {
+         r.horizontal = 5, r.backwards = r.upsideDown = true, alignAt(r, {2 * kAdvance, 0});
+       },
+       {2 * (kAdvance - kRight), -kCap, 2 * (kAdvance - kLeft), 0}},
   };
   for (const Case& c : kCases) {
     TextRun run = letterH();
