@@ -13,7 +13,7 @@ inline constexpr std::int32_t kShortWholeBound = 10'000'000;
 // The number text of a whole number below kShortWholeBound in size, as formatSingle gives it: a
 // sign character (blank or "-") and the digits without leading zeros. Writes 9 bytes at `out`,
 // the text first; returns the length of the text. No branch depends on the number.
-inline std::size_t writeShortWhole(std::int32_t whole, char* out) {
+[[gnu::always_inline]] inline std::size_t writeShortWhole(std::int32_t whole, char* out) {
   const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
   // Eight digits, leading zeros included, the first in the lowest byte: the two halves of four
   // digits in 32-bit lanes, then pairs in 16-bit lanes, then single digits in bytes.
