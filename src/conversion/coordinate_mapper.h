@@ -26,7 +26,12 @@ class CoordinateMapper {
     using namespace plain_decimal;
     if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
       // Nothing on the fast path can fail, so it calls no service.
-      if (std::int32_t whole; plainWhole(number, whole)) return shortWholeSlot(whole);
+      if (std::int32_t whole; plainWhole(number, whole)) {
+        if (NumberSlot slot; spelledWholeSlot(number.wholeBytes, number.wholeDigits, whole, slot)) {
+          return slot;
+        }
+        return shortWholeSlot(whole);
+      }
     }
     return plainValueGeneral(valueLine.text());
   }

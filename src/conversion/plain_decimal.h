@@ -32,12 +32,29 @@ inline constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
   return slot;
 }
 
+// The slot of a floor the line spells itself: a positive whole part written without a leading
+// zero is the number text's digits, after its blank, with no digit worked out.
+[[gnu::always_inline]] inline bool spelledWholeSlot(std::uint64_t wholeBytes, int wholeDigits,
+                                                    std::int32_t whole, NumberSlot& slot) {
+  if (whole < 0 || wholeDigits == 0 || (wholeDigits > 1 && (wholeBytes & 0xFF) == '0')) return false;
+  slot.whole = static_cast<float>(whole);
+  // A blank, then at most seven digits; the room's bytes after the text mean nothing.
+  std::uint64_t text = wholeBytes << 8 | ' ';
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  std::memcpy(slot.text.room(), &text, sizeof text);
+  slot.text.setSize(static_cast<std::size_t>(wholeDigits) + 1);
+  return true;
+}
+
 // The common value line: a sign, digits and at most one point, nothing else; at most seven
 // digits before the point. Only its first digits are kept: |v| lies in
 // [wholePart + fraction / 10^fractionDigits, that + 10^-fractionDigits) when digits were
 // dropped after them, and is that exactly when none were.
 struct PlainDecimal {
   bool negative = false;
+  // The whole part's digits as they stand, the first in the lowest byte, and how many there are.
+  std::uint64_t wholeBytes = 0;
+  int wholeDigits = 0;
   std::uint64_t wholePart = 0;
   std::uint64_t fraction = 0;
   int fractionDigits = 0;
@@ -114,7 +131,9 @@ static_assert(PaddedLine::reaches(kPlainDecimalReach));
   }
   if (wholeDigits + fractionDigits == 0) return false;
   const int kept = std::min(std::min(fractionDigits, kKeptFractionDigits), kKeptDigits - wholeDigits);
-  number.wholePart = digitsValue(eightBytes(p), wholeDigits);
+  number.wholeBytes = eightBytes(p);
+  number.wholeDigits = wholeDigits;
+  number.wholePart = digitsValue(number.wholeBytes, wholeDigits);
   number.fraction = digitsValue(eightBytes(p + wholeDigits + 1), kept);
   number.fractionDigits = kept;
   number.dropped = fractionDigits > kept;
