@@ -20,7 +20,11 @@ using plain_decimal::shortWholeSlot;
 NumberSlot wholeSlot(float whole) {
   if (whole > -kShortWholeBound && whole < kShortWholeBound) {
     const auto shortWhole = static_cast<std::int32_t>(whole);
-    if (static_cast<float>(shortWhole) == whole) return shortWholeSlot(shortWhole);
+    if (static_cast<float>(shortWhole) == whole) {
+      NumberSlot slot;
+      shortWholeSlot(shortWhole, slot);
+      return slot;
+    }
   }
   return NumberSlot{SlotText(formatSingle(whole)), whole};
 }

@@ -20,30 +20,41 @@ class CoordinateMapper {
 
   explicit CoordinateMapper(float verticalScale);
 
-  // floor(single(value)). Inline where the readers take their values, as the road's hottest
-  // work after the line read; what the fast path leaves goes to the general one.
-  [[gnu::always_inline]] NumberSlot plainValue(PaddedLine valueLine) const {
+  // floor(single(value)), into `slot`. Inline where the readers take their values, as the
+  // road's hottest work after the line read; what the fast path leaves goes to the general one.
+  [[gnu::always_inline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
       // Nothing on the fast path can fail, so it calls no service.
       if (std::int32_t whole; plainWhole(number, whole)) {
-        if (NumberSlot slot; spelledWholeSlot(number.wholeBytes, number.wholeDigits, whole, slot)) {
-          return slot;
+        if (!spelledWholeSlot(number.wholeBytes, number.wholeDigits, whole, slot)) {
+          shortWholeSlot(whole, slot);
         }
-        return shortWholeSlot(whole);
+        return;
       }
     }
-    return plainValueGeneral(valueLine.text());
+    slot = plainValueGeneral(valueLine.text());
   }
-  // base - floor(verticalScale * value).
-  [[gnu::always_inline]] NumberSlot verticalValue(PaddedLine valueLine, float base) const {
+  // base - floor(verticalScale * value), into `slot`.
+  [[gnu::always_inline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
       if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
-        return shortWholeSlot(turned);
+        shortWholeSlot(turned, slot);
+        return;
       }
     }
-    return verticalValueGeneral(valueLine.text(), base);
+    slot = verticalValueGeneral(valueLine.text(), base);
+  }
+  NumberSlot plainValue(PaddedLine valueLine) const {
+    NumberSlot slot;
+    plainValue(valueLine, slot);
+    return slot;
+  }
+  NumberSlot verticalValue(PaddedLine valueLine, float base) const {
+    NumberSlot slot;
+    verticalValue(valueLine, base, slot);
+    return slot;
   }
   // The same for a line of any other kind: a short one is copied into room of its own, padded
   // with zeros, first.

@@ -24,12 +24,34 @@ namespace quilmar::plain_decimal {
 // Wholes below this are exact in a single, and so are their sums with a base of the same bound.
 inline constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
 
+// A slot written in place, its text's sixteen bytes (the first in the lowest byte of `low`) in
+// one store: the statement takes them with one load of that size, which a store of the same
+// bytes hands on at once, where several smaller ones would first have to reach memory.
+[[gnu::always_inline]] inline void storeSlot(NumberSlot& slot, std::uint64_t low, std::uint64_t high,
+                                             std::size_t size, float whole) {
+  if constexpr (std::endian::native == std::endian::big) {
+    low = __builtin_bswap64(low);
+    high = __builtin_bswap64(high);
+  }
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(slot.text.room()),
+                   _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#else
+  char bytes[SlotText::kRoom];
+  std::memcpy(bytes, &low, sizeof low);
+  std::memcpy(bytes + sizeof low, &high, sizeof high);
+  std::memcpy(slot.text.room(), bytes, sizeof bytes);
+#endif
+  slot.text.setSize(size);
+  slot.whole = whole;
+}
+
 // A whole below kShortWholeBound in size, exact in a single.
-[[gnu::always_inline]] inline NumberSlot shortWholeSlot(std::int32_t whole) {
-  NumberSlot slot;
-  slot.whole = static_cast<float>(whole);
-  slot.text.setSize(writeShortWhole(whole, slot.text.room()));
-  return slot;
+[[gnu::always_inline]] inline void shortWholeSlot(std::int32_t whole, NumberSlot& slot) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  const std::size_t size = shortWholeWords(whole, low, high);
+  storeSlot(slot, low, high, size, static_cast<float>(whole));
 }
 
 // The slot of a floor the line spells itself: a positive whole part written without a leading
@@ -37,12 +59,9 @@ inline constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
 [[gnu::always_inline]] inline bool spelledWholeSlot(std::uint64_t wholeBytes, int wholeDigits,
                                                     std::int32_t whole, NumberSlot& slot) {
   if (whole < 0 || wholeDigits == 0 || (wholeDigits > 1 && (wholeBytes & 0xFF) == '0')) return false;
-  slot.whole = static_cast<float>(whole);
   // A blank, then at most seven digits; the room's bytes after the text mean nothing.
-  std::uint64_t text = wholeBytes << 8 | ' ';
-  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
-  std::memcpy(slot.text.room(), &text, sizeof text);
-  slot.text.setSize(static_cast<std::size_t>(wholeDigits) + 1);
+  storeSlot(slot, wholeBytes << 8 | ' ', 0, static_cast<std::size_t>(wholeDigits) + 1,
+            static_cast<float>(whole));
   return true;
 }
 
