@@ -1,225 +1,32 @@
 #include "conversion/coordinate_mapper.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "conversion/places.h"
 #include "conversion/service_calls.h"
 #include "dos_rules/screen_mapping.h"
 #include "dos_rules/extended.h"
 #include "services/number_text.h"
-#include "services/power_of_ten_table.h"
 #include "services/whole_text.h"
-#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar {
 
 namespace {
 
-// Wholes below this are exact in a single, and so are their sums with a base of the same bound.
-constexpr std::uint64_t kWholeBound = std::uint64_t{1} << 22;
-
-// A whole below kShortWholeBound in size, exact in a single.
-[[gnu::always_inline]] inline NumberSlot shortWholeSlot(std::int32_t whole) {
-  NumberSlot slot;
-  slot.whole = static_cast<float>(whole);
-  slot.text.setSize(writeShortWhole(whole, slot.text.room()));
-  return slot;
-}
+using plain_decimal::shortWholeSlot;
 
 NumberSlot wholeSlot(float whole) {
   if (whole > -kShortWholeBound && whole < kShortWholeBound) {
     const auto shortWhole = static_cast<std::int32_t>(whole);
-    if (static_cast<float>(shortWhole) == whole) return shortWholeSlot(shortWhole);
+    if (static_cast<float>(shortWhole) == whole) {
+      NumberSlot slot;
+      shortWholeSlot(shortWhole, slot);
+      return slot;
+    }
   }
   return NumberSlot{SlotText(formatSingle(whole)), whole};
-}
-
-// The common value line: a sign, digits and at most one point, nothing else; at most seven
-// digits before the point. Only its first digits are kept: |v| lies in
-// [wholePart + fraction / 10^fractionDigits, that + 10^-fractionDigits) when digits were
-// dropped after them, and is that exactly when none were.
-struct PlainDecimal {
-  bool negative = false;
-  std::uint64_t wholePart = 0;
-  std::uint64_t fraction = 0;
-  int fractionDigits = 0;
-  bool dropped = false;
-};
-
-// Eight bytes of a line, the first in the lowest byte whatever the machine.
-std::uint64_t eightBytes(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// A bit for each of the 32 bytes from p that is not a digit, bit i for byte i.
-std::uint32_t nonDigits(const char* p) {
-#if defined(__SSE2__)
-  const __m128i belowZero = _mm_set1_epi8('0' - 1);
-  const __m128i aboveNine = _mm_set1_epi8('9' + 1);
-  auto sixteen = [&](const char* from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) ^ 0xFFFFu;
-  };
-  return sixteen(p) | sixteen(p + 16) << 16;
-#else
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 32; ++i) bits |= std::uint32_t{p[i] < '0' || p[i] > '9'} << i;
-  return bits;
-#endif
-}
-
-// The value of the first `count` (0 to 8) digits of `word`.
-std::uint64_t digitsValue(std::uint64_t word, int count) {
-  // Leading zeros come in below the digits: byte 0 holds the first of eight digits.
-  const int shift = 8 * (8 - count);
-  std::uint64_t x = ((word & 0x0F0F0F0F0F0F0F0Fu) << (shift / 2)) << (shift - shift / 2);
-  x = (x * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
-  x = (x * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
-  return (x * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
-
-// The most fraction digits kept, and the most digits kept in all: twelve digits times a
-// single's significand fit 64 bits (10^12 < 2^40).
-constexpr int kKeptFractionDigits = 8;
-constexpr int kKeptDigits = 12;
-
-// Reads the plain decimal, the digits found sixteen bytes at a time and read eight at a time: no
-// branch depends on the digits. Says false for anything else.
-// It reads the sign and 32 bytes after it, whatever the line's length; the mask of the line's end
-// keeps the bytes beyond it from counting.
-constexpr std::size_t kPlainDecimalReach = 1 + 32;
-static_assert(PaddedLine::reaches(kPlainDecimalReach));
-
-[[gnu::always_inline]] inline bool readPlainDecimal(PaddedLine line, PlainDecimal& number) {
-  const char* p = line.data();
-  std::size_t size = line.size();
-  const bool signed_ = size > 0 && (*p == '-' || *p == '+');
-  number.negative = signed_ && *p == '-';
-  p += signed_;
-  size -= signed_;
-  if (size > 19) return false;
-  // The first byte that is not a digit, the end counted as one, must be the point or the end;
-  // after the point, only the end.
-  const std::uint32_t stops = nonDigits(p) | ~std::uint32_t{0} << size;
-  const int wholeDigits = std::countr_zero(stops);
-  if (wholeDigits > 7) return false;
-  int fractionDigits = 0;
-  if (static_cast<std::size_t>(wholeDigits) != size) {
-    if (p[wholeDigits] != '.') return false;
-    const std::uint32_t afterPoint = stops & ~((2u << wholeDigits) - 1);
-    if (static_cast<std::size_t>(std::countr_zero(afterPoint)) != size) return false;
-    fractionDigits = static_cast<int>(size) - wholeDigits - 1;
-  }
-  if (wholeDigits + fractionDigits == 0) return false;
-  const int kept = std::min({fractionDigits, kKeptFractionDigits, kKeptDigits - wholeDigits});
-  number.wholePart = digitsValue(eightBytes(p), wholeDigits);
-  number.fraction = digitsValue(eightBytes(p + wholeDigits + 1), kept);
-  number.fractionDigits = kept;
-  number.dropped = fractionDigits > kept;
-  return true;
-}
-
-// Why the fast paths give what the general path gives, for a plain decimal v = digits / 10^f:
-// - parseNumber forms v in extended with at most three rounded products by correctly rounded
-//   table factors (relative error below 2^-61) and rounds that to double: d = v (1 + e),
-//   |e| < 2^-52. The narrowing to single adds at most 2^-24 relative, so the single s lies
-//   within |v| * 2^-23 of v.
-// - The product with the scale (a single, exact in extended) is rounded once more, by at most
-//   2^-64 relative: p lies within |scale * v| * 2^-51 of the exact scale * v.
-// So a value whose distance from the wholes on either side is larger than that has the floor
-// of the exact value, which integer arithmetic gives; a value too near a whole takes the general
-// path. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
-// For the product it is enough to know an interval that holds the exact scale * v and keeps
-// that distance from the wholes, which its first twelve digits give.
-bool plainWhole(const PlainDecimal& number, std::int32_t& whole) {
-  const std::uint64_t wholePart = number.wholePart;
-  if (wholePart >= kWholeBound) return false;
-  if (number.fraction == 0) {
-    if (number.dropped) return false;  // zeros, and maybe more digits after them
-    // parseNumber gives +0 for every zero, "-0.0" included, and 0 is +0 here.
-    const auto magnitude = static_cast<std::int32_t>(wholePart);
-    whole = number.negative ? -magnitude : magnitude;
-    return true;
-  }
-  // The fraction lies in [low, high] / unit and |v| below wholePart + 1, so the distance from
-  // the wholes on either side is larger than |v| * 2^-23 when both sides clear bound * unit.
-  const std::uint64_t unit = tenToThe(number.fractionDigits);
-  const std::uint64_t low = number.fraction;
-  const std::uint64_t high = number.fraction + (number.dropped ? 1 : 0);
-  const std::uint64_t bound = (wholePart + 1) * unit;
-  if (low << 23 <= bound || (unit - high) << 23 <= bound) return false;
-  const auto magnitude = static_cast<std::int32_t>(wholePart);
-  whole = number.negative ? -magnitude - 1 : magnitude;
-  return true;
-}
-
-// floor(x / 10^f) for x < 2^51 and f up to kKeptFractionDigits, by one multiply (Granlund and
-// Montgomery): with l = ceil(log2 10^f) and m = ceil(2^(51 + l) / 10^f), m 10^f - 2^(51 + l) is
-// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)).
-struct Reciprocal {
-  std::uint64_t multiplier = 0;
-  int shift = 0;
-};
-constexpr int kDividendBits = 51;
-constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = [] {
-  std::array<Reciprocal, kKeptFractionDigits + 1> table{};
-  for (int f = 0; f <= kKeptFractionDigits; ++f) {
-    const std::uint64_t divisor = tenToThe(f);
-    int l = 0;
-    while ((std::uint64_t{1} << l) < divisor) ++l;
-    const UInt128 power = UInt128{1} << (kDividendBits + l);
-    table[static_cast<std::size_t>(f)] = {
-        static_cast<std::uint64_t>((power + divisor - 1) / divisor), kDividendBits + l};
-  }
-  return table;
-}();
-
-std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
-  const Reciprocal& r = kReciprocals[static_cast<std::size_t>(f)];
-  return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
-}
-
-// scale = scaleSignificand * 2^-scaleShift.
-[[gnu::always_inline]] inline bool verticalWhole(const PlainDecimal& number, std::uint64_t scaleSignificand, int scaleShift,
-                   float base, std::int32_t& turned) {
-  if (!(base > -0x1p22f && base < 0x1p22f)) return false;
-  const auto baseWhole = static_cast<std::int32_t>(base);
-  if (static_cast<float>(baseWhole) != base) return false;
-  // At most twelve digits are kept: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
-  // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
-  // digits were dropped. With v' = wholePart + fraction / 10^f', the whole part's product is
-  // exact and only the fraction's is divided, below 2^51 (a significand of 24 bits, at most
-  // eight fraction digits).
-  const std::uint64_t wholeProduct = scaleSignificand * number.wholePart;
-  const std::uint64_t low =
-      wholeProduct + divideByTenToThe(scaleSignificand * number.fraction, number.fractionDigits);
-  const std::uint64_t dropHigh = wholeProduct + divideByTenToThe(
-      scaleSignificand * (number.fraction + 1), number.fractionDigits);
-  const std::uint64_t high = number.dropped ? dropHigh : low;
-  // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
-  const std::uint64_t fractionMask = (std::uint64_t{1} << scaleShift) - 1;
-  if ((low >> scaleShift) != (high >> scaleShift) || (low & fractionMask) == 0 ||
-      (high & fractionMask) == fractionMask) {
-    return false;
-  }
-  const std::uint64_t floorMagnitude = low >> scaleShift;
-  if (floorMagnitude >= kWholeBound) return false;
-  const std::int64_t floored = number.negative ? -static_cast<std::int64_t>(floorMagnitude) - 1
-                                               : static_cast<std::int64_t>(floorMagnitude);
-  turned = static_cast<std::int32_t>(baseWhole - floored);
-  return true;
 }
 
 }  // namespace
@@ -236,32 +43,12 @@ CoordinateMapper::CoordinateMapper(float verticalScale) : verticalScale_(vertica
   }
 }
 
-NumberSlot CoordinateMapper::plainValue(PaddedLine valueLine) const {
-  if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
-    if (std::int32_t whole; plainWhole(number, whole)) {
-      // Nothing on the fast path can fail, so it calls no service.
-      return shortWholeSlot(whole);
-    }
-  }
-  return plainValueGeneral(valueLine.text());
-}
-
 NumberSlot CoordinateMapper::plainValueGeneral(std::string_view valueLine) const {
   const double parsed = located::parseNumber(valueLine, place("plain value parse"));
   return wholeSlot(screenColumn(parsed, [](const Extended& x, ScreenStep step) {
     return step == ScreenStep::ValueNarrowing ? located::toSingle(x, place("plain value narrowing"))
                                               : located::toSingle(x, place("plain value floor"));
   }));
-}
-
-NumberSlot CoordinateMapper::verticalValue(PaddedLine valueLine, float base) const {
-  if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
-    if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
-      // Nothing on the fast path can fail, so it calls no service.
-      return shortWholeSlot(turned);
-    }
-  }
-  return verticalValueGeneral(valueLine.text(), base);
 }
 
 NumberSlot CoordinateMapper::verticalValueGeneral(std::string_view valueLine, float base) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "conversion/plain_decimal.h"
 #include "conversion/value_slots.h"
 #include "dos_rules/screen_mapping.h"
 #include "services/padded_line.h"
@@ -19,17 +20,49 @@ class CoordinateMapper {
 
   explicit CoordinateMapper(float verticalScale);
 
-  // floor(single(value)).
-  NumberSlot plainValue(PaddedLine valueLine) const;
-  // base - floor(verticalScale * value).
-  NumberSlot verticalValue(PaddedLine valueLine, float base) const;
+  // floor(single(value)), into `slot`. Inline where the readers take their values, as the
+  // road's hottest work after the line read; what the fast path leaves goes to the general one.
+  [[gnu::always_inline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
+    using namespace plain_decimal;
+    if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
+      // Nothing on the fast path can fail, so it calls no service.
+      if (std::int32_t whole; plainWhole(number, whole)) {
+        if (!spelledWholeSlot(number.wholeBytes, number.wholeDigits, whole, slot)) {
+          shortWholeSlot(whole, slot);
+        }
+        return;
+      }
+    }
+    slot = plainValueGeneral(valueLine.text());
+  }
+  // base - floor(verticalScale * value), into `slot`.
+  [[gnu::always_inline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
+    using namespace plain_decimal;
+    if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
+      if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
+        shortWholeSlot(turned, slot);
+        return;
+      }
+    }
+    slot = verticalValueGeneral(valueLine.text(), base);
+  }
+  NumberSlot plainValue(PaddedLine valueLine) const {
+    NumberSlot slot;
+    plainValue(valueLine, slot);
+    return slot;
+  }
+  NumberSlot verticalValue(PaddedLine valueLine, float base) const {
+    NumberSlot slot;
+    verticalValue(valueLine, base, slot);
+    return slot;
+  }
   // The same for a line of any other kind: a short one is copied into room of its own, padded
   // with zeros, first.
   NumberSlot plainValue(std::string_view valueLine) const;
   NumberSlot verticalValue(std::string_view valueLine, float base) const;
   // The same two without their fast path for plain decimal lines, for holding the two paths together.
-  NumberSlot plainValueGeneral(std::string_view valueLine) const;
-  NumberSlot verticalValueGeneral(std::string_view valueLine, float base) const;
+  [[gnu::noinline]] NumberSlot plainValueGeneral(std::string_view valueLine) const;
+  [[gnu::noinline]] NumberSlot verticalValueGeneral(std::string_view valueLine, float base) const;
   // The seed of a solid's fill: floor of the mean of three whole singles.
   NumberSlot fillValue(float a, float b, float c) const;
   // Whether three corners lie on one line, so that a fill would leak out of the outline.

@@ -37,10 +37,10 @@ void EntityReader::readKind() {
     const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
     switch (row.shape) {
       case ValueShape::Plain:
-        slots_.*row.slot = mapper_.plainValue(value);
+        mapper_.plainValue(value, slots_.*row.slot);
         return;
       case ValueShape::Vertical:
-        slots_.*row.slot = mapper_.verticalValue(value, row.base);
+        mapper_.verticalValue(value, row.base, slots_.*row.slot);
         return;
       case ValueShape::Text:
         slots_.text = value.text();

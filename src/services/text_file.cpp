@@ -92,6 +92,7 @@ std::size_t markLineBytes(const char* bytes, std::size_t count,
   __m128i anyCtrlZ = _mm_setzero_si128();
   for (std::size_t word = 0; word < kBlockSize / 64; ++word) {
     std::uint64_t mask = 0;
+#pragma GCC unroll 4
     for (std::size_t part = 0; part < 4; ++part) {
       const __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + word * 64 + part * 16));

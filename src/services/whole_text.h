@@ -10,11 +10,13 @@ namespace quilmar {
 // Whole numbers below this in size have a number text of a sign and their digits alone.
 inline constexpr std::int32_t kShortWholeBound = 10'000'000;
 
-// The number text of a whole number below kShortWholeBound in size, as formatSingle gives it: a
-// sign character (blank or "-") and the digits without leading zeros. Writes 9 bytes at `out`,
-// the text first; returns the length of the text. No branch depends on the number.
-inline std::size_t writeShortWhole(std::int32_t whole, char* out) {
-  const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+// The digits of a magnitude below kShortWholeBound, the first in the lowest byte, and how many
+// there are (leading zeros left out, one digit for a zero). No branch depends on the number.
+struct ShortWholeDigits {
+  std::uint64_t digits;
+  std::size_t length;
+};
+[[gnu::always_inline]] inline ShortWholeDigits shortWholeDigits(std::uint32_t magnitude) {
   // Eight digits, leading zeros included, the first in the lowest byte: the two halves of four
   // digits in 32-bit lanes, then pairs in 16-bit lanes, then single digits in bytes.
   const std::uint64_t halves = magnitude / 10000 | std::uint64_t{magnitude % 10000} << 32;
@@ -25,17 +27,28 @@ inline std::size_t writeShortWhole(std::int32_t whole, char* out) {
   // The leading zeros are the low bytes that are 0; a zero keeps one digit.
   const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(values | std::uint64_t{1} << 56)) / 8;
   const std::size_t length = 8 - leadingZeros;
-  const std::uint64_t digits = values | 0x3030303030303030u;
-  out[0] = whole < 0 ? '-' : ' ';
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t kept = digits >> (8 * (8 - length));
-    std::memcpy(out + 1, &kept, sizeof kept);
-  } else {
-    char text[16] = {};
-    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>(digits >> (8 * i));
-    std::memcpy(out + 1, text + (8 - length), 8);
-  }
-  return length + 1;
+  return {(values | 0x3030303030303030u) >> (8 * leadingZeros), length};
+}
+
+// The number text of a whole number below kShortWholeBound in size, as formatSingle gives it: a
+// sign character (blank or "-") and the digits without leading zeros, as two words, its first
+// byte in the lowest byte of `low`, for a caller that stores them at once. Returns its length.
+[[gnu::always_inline]] inline std::size_t shortWholeWords(std::int32_t whole, std::uint64_t& low,
+                                                          std::uint64_t& high) {
+  const ShortWholeDigits text = shortWholeDigits(static_cast<std::uint32_t>(whole < 0 ? -whole : whole));
+  low = static_cast<std::uint64_t>(whole < 0 ? '-' : ' ') | text.digits << 8;
+  high = text.digits >> 56;
+  return text.length + 1;
+}
+
+// The same text written at `out`: 9 bytes, the text first; returns the length of the text.
+[[gnu::always_inline]] inline std::size_t writeShortWhole(std::int32_t whole, char* out) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  const std::size_t length = shortWholeWords(whole, low, high);
+  for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<char>(low >> (8 * i));
+  out[8] = static_cast<char>(high);
+  return length;
 }
 
 }  // namespace quilmar
