@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar::prep {
 namespace {
@@ -36,103 +39,111 @@ Rounded roundedToSignificantDigits(double value) {
   return rounded;
 }
 
-constexpr int kLongestShortForm = 17;
-constexpr int kLastFastExponent = 14;  // below 10^15 a whole of 10 digits and zeros is exact
-constexpr int kFirstFastExponent = -11;
-// A sign, 15 whole digits, the point and 9 decimals.
+// 10^k for k = 0..20: 10^20 does not fit 64 bits.
+constexpr std::array<UInt128, 21> kPowersOfTen = [] {
+  std::array<UInt128, 21> powers{};
+  UInt128 power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Below this every value is written 0: rounded to 10 digits it stays under half the ninth decimal.
+constexpr double kSurelyZero = 4e-10;
+// Below 10^15 the value rounded to 10 digits is a whole number that a double holds exactly.
+constexpr double kFastLimit = 1e15;
+constexpr std::uint64_t kSmallestTenDigits = 1'000'000'000;
+constexpr std::uint64_t kBeyondTenDigits = 10'000'000'000;
+constexpr int kSignificandBits = 52;
+constexpr int kExponentBias = 1075;  // of the significand read as a whole number
+// log10(2) as 78913 / 2^18, exact enough for every binary exponent here.
+constexpr int kLog10Of2Times2To18 = 78913;
+constexpr int kLog10Shift = 18;
+// A sign, 15 whole digits, the point and 9 decimals, with room to spare.
 constexpr std::size_t kLongestFastText = 32;
 
-// The shortest digits that read back as the value (never more than 17) and its decimal
-// exponent: value = 0.d1 d2 ... * 10^(exponent + 1).
-struct ShortForm {
-  std::array<char, kLongestShortForm> digits{};
-  int count = 0;
-  int exponent = 0;
-};
-
-ShortForm shortFormOf(double magnitude) {
-  std::array<char, 32> text{};
-  const char* const end =
-      std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific)
-          .ptr;
-  ShortForm form;
-  const char* at = text.data();
-  for (; at != end && *at != 'e'; ++at)
-    if (*at != '.') form.digits[static_cast<std::size_t>(form.count++)] = *at;
-  ++at;
-  if (*at == '+') ++at;
-  std::from_chars(at, end, form.exponent);
-  return form;
-}
-
-// The digits rounded half up to `keep` of them (a carry may add one in front: the exponent
-// grows). False when the digits left out are exactly a half: then the binary value decides.
-bool roundDigits(std::array<char, kLongestShortForm + 1>& digits, int& count, int keep,
-                 int& exponent) {
-  if (count <= keep) return true;
-  const auto first = static_cast<std::size_t>(keep);
-  if (digits[first] == '5') {
-    bool beyondHalf = false;
-    for (int i = keep + 1; i < count; ++i) beyondHalf = beyondHalf || digits[static_cast<std::size_t>(i)] != '0';
-    if (!beyondHalf) return false;
+// m2 * 2^e2 * 10^e10 rounded to a whole number; false when it lies exactly halfway, where
+// the two exact conversions below decide. Needs m2 * 10^e10 < 2^128 and 0 < -e2 < 128 for
+// e10 >= 0, and 0 <= -e2 <= 20 with 10^-e10 * 2^-e2 < 2^64 otherwise.
+bool roundedScaled(std::uint64_t m2, int e2, int e10, std::uint64_t& rounded) {
+  if (e10 >= 0) {
+    const UInt128 scaled = static_cast<UInt128>(m2) * kPowersOfTen[static_cast<std::size_t>(e10)];
+    const auto shift = static_cast<unsigned>(-e2);
+    const UInt128 removed = scaled & ((static_cast<UInt128>(1) << shift) - 1);
+    const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
+    if (removed == half) return false;
+    rounded = static_cast<std::uint64_t>(scaled >> shift) + (removed > half ? 1 : 0);
+    return true;
   }
-  const bool up = digits[first] >= '5';
-  count = keep;
-  if (!up) return true;
-  int i = keep - 1;
-  for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
-  if (i >= 0) {
-    ++digits[static_cast<std::size_t>(i)];
-  } else {
-    for (int k = count; k > 0; --k) digits[static_cast<std::size_t>(k)] = digits[static_cast<std::size_t>(k - 1)];
-    digits[0] = '1';
-    count = std::max(count, 1);
-    ++exponent;
-  }
+  const std::uint64_t divisor =
+      static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-e10)]) << -e2;
+  const std::uint64_t removed = m2 % divisor;
+  if (2 * removed == divisor) return false;
+  rounded = m2 / divisor + (2 * removed > divisor ? 1 : 0);
   return true;
 }
 
-// The text of the formatter below without its two exact conversions, where the shortest digits
-// settle it: rounding them to 10 digits rounds the binary value the same way unless they end
-// in exactly a half (the shortest form is the nearest of its length, so no rounding boundary
-// lies between it and the value). False where they do not settle it.
+// The text of the formatter below without its two exact conversions, for values from
+// kSurelyZero to kFastLimit: the 10 digits and the ninth decimal found in whole numbers from
+// the value's bits. False where a rounding lies exactly halfway (the binary value of the
+// rounded digits decides) or the value is out of that range.
 bool appendFastDecimal(std::string& out, double value) {
-  const ShortForm form = shortFormOf(std::abs(value));
-  std::array<char, kLongestShortForm + 1> digits{};
-  std::copy_n(form.digits.begin(), form.count, digits.begin());
-  int count = form.count;
-  int exponent = form.exponent;
-  if (!roundDigits(digits, count, kSignificantDigits, exponent)) return false;
-  if (exponent < kFirstFastExponent || exponent > kLastFastExponent) return false;
-  // The rounded value printed with `decimals` decimals: its digits down to that place.
-  const int decimals = std::clamp(kSignificantDigits - 1 - exponent, 0, kMostDecimals);
-  const int kept = exponent + 1 + decimals;  // digits down to the last decimal
-  if (kept < count) {
-    if (kept < 0) {
-      count = 0;
-    } else if (!roundDigits(digits, count, kept, exponent)) {
-      return false;
-    }
+  const double magnitude = std::abs(value);
+  if (magnitude < kSurelyZero) {
+    out += '0';
+    return true;
   }
-  auto digitAt = [&](int place) {  // place 0 = units, 1 = tens, -1 = tenths
-    const int index = exponent - place;
-    return index >= 0 && index < count ? digits[static_cast<std::size_t>(index)] : '0';
-  };
-  int lowest = -decimals;  // the last decimal place that is not a trailing zero
-  while (lowest < 0 && digitAt(lowest) == '0') ++lowest;
-  const int highest = std::max(exponent, 0);
+  if (!(magnitude < kFastLimit)) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> kSignificandBits);
+  const std::uint64_t m2 = (bits & ((std::uint64_t{1} << kSignificandBits) - 1)) |
+                           (std::uint64_t{1} << kSignificandBits);
+  const int e2 = biased - kExponentBias;
+  // The decimal exponent of the value rounded to 10 digits: a first guess from the binary one
+  // (it may be one low), then put right by the count of digits the rounding gives.
+  int e10 = ((e2 + kSignificandBits) * kLog10Of2Times2To18) >> kLog10Shift;
+  std::uint64_t digits = 0;
+  for (;;) {
+    if (!roundedScaled(m2, e2, kSignificantDigits - 1 - e10, digits)) return false;
+    if (digits >= kBeyondTenDigits) ++e10;
+    else if (digits < kSmallestTenDigits) --e10;
+    else break;
+  }
+  // The value at `decimals` decimals as a whole number.
+  const int decimals = std::clamp(kSignificantDigits - 1 - e10, 0, kMostDecimals);
+  std::uint64_t scaled = digits;
+  if (e10 >= kSignificantDigits - 1) {
+    scaled *= static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(e10 - kSignificantDigits + 1)]);
+  } else if (e10 < 0) {
+    // The second rounding, to the ninth decimal: the rounded double lies so near its digits that
+    // only an exact half is decided by its bits.
+    const auto divisor = static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-e10)]);
+    const std::uint64_t removed = digits % divisor;
+    if (2 * removed == divisor) return false;
+    scaled = digits / divisor + (2 * removed > divisor ? 1 : 0);
+  }
+  if (scaled == 0) {
+    out += '0';
+    return true;
+  }
+  int places = decimals;  // the trailing zeros of the decimals left out
+  while (places > 0 && scaled % 10 == 0) {
+    scaled /= 10;
+    --places;
+  }
   std::array<char, kLongestFastText> text{};
-  char* end = text.data();
-  if (value < 0) *end++ = '-';
-  bool anyDigit = false;
-  for (int place = highest; place >= lowest; --place) {
-    if (place == -1) *end++ = '.';
-    const char digit = digitAt(place);
-    anyDigit = anyDigit || digit != '0';
-    *end++ = digit;
+  char* const end = text.data() + text.size();
+  char* at = end;
+  for (int place = 0;; ++place) {  // from the last decimal up to the highest whole digit
+    if (place == places && places > 0) *--at = '.';
+    *--at = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+    if (place >= places && scaled == 0) break;
   }
-  if (anyDigit) out.append(text.data(), end);
-  else out += '0';
+  if (value < 0) *--at = '-';
+  out.append(at, end);
   return true;
 }
 
