@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dos_rules/ascii_case.h"
+#include "prep/short_decimal.h"
 
 namespace quilmar::prep {
 namespace {
@@ -196,15 +197,20 @@ std::string_view trimmedText(std::string_view text) {
 }
 
 double numberOf(const GroupPair& pair) {
+  if (pair.numberKnown) return pair.number;
   std::string_view text = trimmedText(pair.value);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr != end || !std::isfinite(value) || text.empty())
-    throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
-                      ": expected a number for group code " + std::to_string(pair.code) +
-                      ", found '" + std::string(text.substr(0, 40)) + "'");
+  if (!readShortDecimal(text, value)) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || text.empty())
+      throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
+                        ": expected a number for group code " + std::to_string(pair.code) +
+                        ", found '" + std::string(text.substr(0, 40)) + "'");
+  }
+  pair.number = value;
+  pair.numberKnown = true;
   return value;
 }
 

@@ -200,6 +200,7 @@ bool PairReader::nextAscii(GroupPair& pair) {
   pair.code = code;
   pair.value.assign(value);
   pair.place = place;
+  pair.numberKnown = false;
   return true;
 }
 
@@ -239,6 +240,7 @@ bool PairReader::nextBinary(GroupPair& pair) {
   }
   pair.code = code;
   pair.place = place;
+  pair.numberKnown = false;
   at_ = cursor.offset();
   return true;
 }
