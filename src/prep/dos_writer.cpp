@@ -1,5 +1,6 @@
 #include "prep/dos_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace quilmar::prep {
 namespace {
 
 constexpr int kCodeWidth = 3;
+constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kFewestWideCode = 100;
 
 // A group code right-justified in three characters, as the converter compares it.
@@ -40,10 +42,19 @@ class DosLines {
     line(kCodeTexts[code]);
     line(value);
   }
+  // The code and value lines in one append where the value's text is short.
   void number(int code, const Number& value) {
+    std::array<char, kCodeWidth + 2 * kLineEnd.size() + kLongestShortDecimal> text{};
+    char* at = std::copy_n(kCodeTexts[code].data(), kCodeWidth, text.data());
+    at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+    if (char* end = writeShortDecimalText(at, value)) {
+      end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+      out_.append(text.data(), end);
+      return;
+    }
     line(kCodeTexts[code]);
     appendDecimalText(out_, value);
-    out_ += "\r\n";
+    out_ += kLineEnd;
   }
   void point(int xCode, const Point2& p) {
     number(xCode, p.x);
@@ -53,7 +64,7 @@ class DosLines {
  private:
   void line(std::string_view text) {
     out_ += text;
-    out_ += "\r\n";
+    out_ += kLineEnd;
   }
   std::string& out_;
 };

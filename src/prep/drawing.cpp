@@ -13,8 +13,19 @@ namespace {
 constexpr int kLayerFrozen = 1;
 constexpr int kBlockExternal = 4;
 
+// `name` is upper-case; compared without making the upper-cased copy of the value.
 bool isKindName(const GroupPair& pair, std::string_view name) {
-  return pair.code == 0 && upperCased(trimmedText(pair.value)) == name;
+  if (pair.code != 0) return false;
+  const std::string_view text = trimmedText(pair.value);
+  return text.size() == name.size() &&
+         std::equal(text.begin(), text.end(), name.begin(),
+                    [](char c, char upper) { return upperAscii(c) == upper; });
+}
+
+// `pair` as the slot-th of `to`: a slot already there is overwritten, its text's storage kept.
+void placeInto(std::vector<GroupPair>& to, std::size_t slot, const GroupPair& pair) {
+  if (slot < to.size()) to[slot] = pair;
+  else to.push_back(pair);
 }
 
 // A pair source over pairs already read.
@@ -24,7 +35,7 @@ class HeldPairs {
   bool done() const { return at_ >= pairs_.size(); }
   const GroupPair& current() const { return pairs_[at_]; }
   void advance() { ++at_; }
-  void takeInto(std::vector<GroupPair>& to) { to.push_back(pairs_[at_++]); }
+  void takeInto(std::vector<GroupPair>& to, std::size_t slot) { placeInto(to, slot, pairs_[at_++]); }
 
  private:
   const std::vector<GroupPair>& pairs_;
@@ -43,8 +54,9 @@ class StreamedPairs {
   bool done() const { return done_; }
   const GroupPair& current() const { return current_; }
   void advance() { done_ = !reader_.next(current_); }
-  void takeInto(std::vector<GroupPair>& to) {
-    to.push_back(std::move(current_));
+  // Copied rather than moved, so that the reader writes the next one into the same storage.
+  void takeInto(std::vector<GroupPair>& to, std::size_t slot) {
+    placeInto(to, slot, current_);
     advance();
   }
   bool binary() const { return reader_.binary(); }
@@ -67,10 +79,12 @@ template <typename Source>
 void takeEntity(Source& source, Entity& entity) {
   entity.kind = upperCased(trimmedText(source.current().value));
   entity.place = source.current().place;
-  entity.pairs.clear();
   entity.children.clear();
   source.advance();
-  while (!source.done() && source.current().code != 0) source.takeInto(entity.pairs);
+  // The pairs of the entity this one was before are overwritten, not freed and made anew.
+  std::size_t taken = 0;
+  while (!source.done() && source.current().code != 0) source.takeInto(entity.pairs, taken++);
+  entity.pairs.resize(taken);
 }
 
 bool isChild(const Entity& entity) { return entity.kind == "VERTEX" || entity.kind == "ATTRIB"; }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -85,17 +86,46 @@ bool roundedScaled(std::uint64_t m2, int e2, int e10, std::uint64_t& rounded) {
   return true;
 }
 
+// "00" to "99", so that digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// `whole` in decimal, ending at `end`, with at least `fewest` digits (zeros in front); returns
+// where the digits begin.
+char* writeDigitsBackwards(char* end, std::uint64_t whole, int fewest) {
+  char* at = end;
+  while (whole >= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * whole], 2);
+  } else {
+    *--at = static_cast<char>('0' + whole);
+  }
+  while (end - at < fewest) *--at = '0';
+  return at;
+}
+
 // The text of the formatter below without its two exact conversions, for values from
 // kSurelyZero to kFastLimit: the 10 digits and the ninth decimal found in whole numbers from
-// the value's bits. False where a rounding lies exactly halfway (the binary value of the
-// rounded digits decides) or the value is out of that range.
-bool appendFastDecimal(std::string& out, double value) {
+// the value's bits. Null where a rounding lies exactly halfway (the binary value of the
+// rounded digits decides) or the value is out of that range; else the end of the text.
+char* writeFastDecimal(char* out, double value) {
   const double magnitude = std::abs(value);
   if (magnitude < kSurelyZero) {
-    out += '0';
-    return true;
+    *out = '0';
+    return out + 1;
   }
-  if (!(magnitude < kFastLimit)) return false;
+  if (!(magnitude < kFastLimit)) return nullptr;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> kSignificandBits);
   const std::uint64_t m2 = (bits & ((std::uint64_t{1} << kSignificandBits) - 1)) |
@@ -106,7 +136,7 @@ bool appendFastDecimal(std::string& out, double value) {
   int e10 = ((e2 + kSignificandBits) * kLog10Of2Times2To18) >> kLog10Shift;
   std::uint64_t digits = 0;
   for (;;) {
-    if (!roundedScaled(m2, e2, kSignificantDigits - 1 - e10, digits)) return false;
+    if (!roundedScaled(m2, e2, kSignificantDigits - 1 - e10, digits)) return nullptr;
     if (digits >= kBeyondTenDigits) ++e10;
     else if (digits < kSmallestTenDigits) --e10;
     else break;
@@ -121,30 +151,30 @@ bool appendFastDecimal(std::string& out, double value) {
     // only an exact half is decided by its bits.
     const auto divisor = static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-e10)]);
     const std::uint64_t removed = digits % divisor;
-    if (2 * removed == divisor) return false;
+    if (2 * removed == divisor) return nullptr;
     scaled = digits / divisor + (2 * removed > divisor ? 1 : 0);
   }
   if (scaled == 0) {
-    out += '0';
-    return true;
-  }
-  int places = decimals;  // the trailing zeros of the decimals left out
-  while (places > 0 && scaled % 10 == 0) {
-    scaled /= 10;
-    --places;
+    *out = '0';
+    return out + 1;
   }
   std::array<char, kLongestFastText> text{};
   char* const end = text.data() + text.size();
-  char* at = end;
-  for (int place = 0;; ++place) {  // from the last decimal up to the highest whole digit
-    if (place == places && places > 0) *--at = '.';
-    *--at = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-    if (place >= places && scaled == 0) break;
+  const char* const first = writeDigitsBackwards(end, scaled, decimals + 1);
+  const char* const point = end - decimals;
+  const char* last = end;  // after the last decimal that is not a trailing zero
+  while (last != point && last[-1] == '0') --last;
+  if (value < 0) *out++ = '-';
+  const auto wholeDigits = static_cast<std::size_t>(point - first);
+  std::memcpy(out, first, wholeDigits);
+  out += wholeDigits;
+  if (last != point) {
+    *out++ = '.';
+    const auto decimalDigits = static_cast<std::size_t>(last - point);
+    std::memcpy(out, point, decimalDigits);
+    out += decimalDigits;
   }
-  if (value < 0) *--at = '-';
-  out.append(at, end);
-  return true;
+  return out;
 }
 
 }  // namespace
@@ -166,7 +196,11 @@ void appendComputedDecimal(std::string& out, double value) {
     out += '0';
     return;
   }
-  if (appendFastDecimal(out, value)) return;
+  std::array<char, kLongestShortDecimal> shortText{};
+  if (char* end = writeFastDecimal(shortText.data(), value)) {
+    out.append(shortText.data(), end);
+    return;
+  }
   const Rounded rounded = roundedToSignificantDigits(value);
   const int decimals = std::clamp(kSignificantDigits - 1 - rounded.exponent, 0, kMostDecimals);
   std::array<char, kLongestFixed> fixed{};
@@ -187,6 +221,19 @@ std::string computedDecimal(double value) {
   std::string text;
   appendComputedDecimal(text, value);
   return text;
+}
+
+char* writeShortDecimalText(char* at, const Number& number) {
+  if (!number.text.empty() && isPlainDecimal(number.text)) {
+    if (number.text.size() > kLongestShortDecimal) return nullptr;
+    std::memcpy(at, number.text.data(), number.text.size());
+    return at + number.text.size();
+  }
+  if (!std::isfinite(number.value) || number.value == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  return writeFastDecimal(at, number.value);
 }
 
 void appendDecimalText(std::string& out, const Number& number) {
