@@ -38,6 +38,8 @@ class DosLines {
  public:
   explicit DosLines(std::string& out) : out_(out) {}
 
+  // An entity's code 0 and kind lines, as one text.
+  void start(std::string_view lines) { out_ += lines; }
   void pair(int code, std::string_view value) {
     line(kCodeTexts[code]);
     line(value);
@@ -72,35 +74,35 @@ class DosLines {
 struct EntityWriter {
   DosLines& out;
   void operator()(const LineShape& s) const {
-    out.pair(0, "LINE");
+    out.start("  0\r\nLINE\r\n");
     out.point(10, s.from);
     out.point(11, s.to);  // 21 completes
   }
   void operator()(const CircleShape& s) const {
-    out.pair(0, "CIRCLE");
+    out.start("  0\r\nCIRCLE\r\n");
     out.point(10, s.centre);
     out.number(40, s.radius);
   }
   void operator()(const ArcShape& s) const {
-    out.pair(0, "ARC");
+    out.start("  0\r\nARC\r\n");
     out.point(10, s.centre);
     out.number(40, s.radius);
     out.number(50, s.startDegrees);
     out.number(51, s.endDegrees);
   }
   void operator()(const TextShape& s) const {
-    out.pair(0, "TEXT");
+    out.start("  0\r\nTEXT\r\n");
     out.point(10, s.at);
     out.pair(1, s.bytes);
   }
   void operator()(const SolidShape& s) const {
-    out.pair(0, "SOLID");
+    out.start("  0\r\nSOLID\r\n");
     out.point(10, s.a);
     out.point(11, s.b);
     out.point(12, s.c);
   }
   void operator()(const PointShape& s) const {
-    out.pair(0, "POINT");
+    out.start("  0\r\nPOINT\r\n");
     out.point(10, s.at);
   }
 };
