@@ -62,8 +62,6 @@ constexpr int kExponentBias = 1075;  // of the significand read as a whole numbe
 // log10(2) as 78913 / 2^18, exact enough for every binary exponent here.
 constexpr int kLog10Of2Times2To18 = 78913;
 constexpr int kLog10Shift = 18;
-// A sign, 15 whole digits, the point and 9 decimals, with room to spare.
-constexpr std::size_t kLongestFastText = 32;
 
 // m2 * 2^e2 * 10^e10 rounded to a whole number; false when it lies exactly halfway, where
 // the two exact conversions below decide. Needs m2 * 10^e10 < 2^128 and 0 < -e2 < 128 for
@@ -86,33 +84,22 @@ bool roundedScaled(std::uint64_t m2, int e2, int e10, std::uint64_t& rounded) {
   return true;
 }
 
-// "00" to "99", so that digits are written two at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
+static_assert(std::endian::native == std::endian::little, "digits are stored a word at a time");
+constexpr std::uint64_t kTenThousand = 10'000;
+constexpr std::uint64_t kHundredMillion = 100'000'000;
+constexpr std::uint64_t kAsciiZeros = 0x3030'3030'3030'3030;
+constexpr int kWordDigits = 8;
+constexpr int kWrittenDigits = 16;  // the whole numbers written here stay below 10^16
 
-// `whole` in decimal, ending at `end`, with at least `fewest` digits (zeros in front); returns
-// where the digits begin.
-char* writeDigitsBackwards(char* end, std::uint64_t whole, int fewest) {
-  char* at = end;
-  while (whole >= 100) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (whole % 100)], 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * whole], 2);
-  } else {
-    *--at = static_cast<char>('0' + whole);
-  }
-  while (end - at < fewest) *--at = '0';
-  return at;
+// The eight decimal digits of n < 10^8 as byte values 0..9, the first in the lowest byte: split
+// into halves of four digits, quarters of two and single digits, each split one multiply and
+// shift (a division by 100 or 10 exact for these ranges) in every lane at once.
+std::uint64_t eightDigitValues(std::uint64_t n) {
+  const std::uint64_t halves = (n / kTenThousand) | ((n % kTenThousand) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000'007F'0000'007F;
+  const std::uint64_t quarters = ((halves - 100 * hundreds) << 16) + hundreds;
+  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F'000F'000F'000F;
+  return tens + ((quarters - 10 * tens) << 8);
 }
 
 // The text of the formatter below without its two exact conversions, for values from
@@ -158,9 +145,17 @@ char* writeFastDecimal(char* out, double value) {
     *out = '0';
     return out + 1;
   }
-  std::array<char, kLongestFastText> text{};
-  char* const end = text.data() + text.size();
-  const char* const first = writeDigitsBackwards(end, scaled, decimals + 1);
+  // All 16 digits, then from the highest that is not a leading zero, or from the units.
+  std::array<char, kWrittenDigits> text{};
+  const std::uint64_t high = eightDigitValues(scaled / kHundredMillion) + kAsciiZeros;
+  const std::uint64_t low = eightDigitValues(scaled % kHundredMillion) + kAsciiZeros;
+  std::memcpy(text.data(), &high, kWordDigits);
+  std::memcpy(text.data() + kWordDigits, &low, kWordDigits);
+  // The rounded value has e10 + 1 whole digits; the second rounding may carry into one more.
+  int count = e10 + decimals + 1;
+  if (scaled >= static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(count)])) ++count;
+  const char* const end = text.data() + text.size();
+  const char* const first = end - std::max(count, decimals + 1);
   const char* const point = end - decimals;
   const char* last = end;  // after the last decimal that is not a trailing zero
   while (last != point && last[-1] == '0') --last;
