@@ -12,6 +12,22 @@ namespace {
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 constexpr std::string_view kByteOrderMark{"\xEF\xBB\xBF"};
 constexpr char kCtrlZ = '\x1a';
+
+static_assert(std::endian::native == std::endian::little, "lines are scanned a word at a time");
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kEveryHighBit = 0x8080'8080'8080'8080;
+
+// The high bit of each zero byte of `word`; the lowest one set is exact (a false one can only
+// stand above a true one).
+constexpr std::uint64_t zeroBytesIn(std::uint64_t word) {
+  return (word - kEveryByte) & ~word & kEveryHighBit;
+}
+
+// The bytes of `word` that end a line (LF, CR) or the data (Ctrl-Z), as zeroBytesIn marks them.
+constexpr std::uint64_t lineStopsIn(std::uint64_t word) {
+  return zeroBytesIn(word ^ (kEveryByte * '\n')) | zeroBytesIn(word ^ (kEveryByte * '\r')) |
+         zeroBytesIn(word ^ (kEveryByte * static_cast<unsigned char>(kCtrlZ)));
+}
 constexpr int kLongestCode = 1071;
 constexpr unsigned char kExtendedCodeMarker = 255;  // 1-byte layout: a 2-byte code follows
 
@@ -160,6 +176,13 @@ bool PairReader::next(GroupPair& pair) {
 bool PairReader::nextLine(std::string_view& line) {
   if (at_ >= data_.size()) return false;
   std::size_t end = at_;
+  for (std::uint64_t word = 0; data_.size() - end >= sizeof word; end += sizeof word) {
+    std::memcpy(&word, data_.data() + end, sizeof word);
+    if (const std::uint64_t stops = lineStopsIn(word); stops != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      break;
+    }
+  }
   while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r' && data_[end] != kCtrlZ)
     ++end;
   if (end < data_.size() && data_[end] == kCtrlZ) {
