@@ -62,6 +62,19 @@ constexpr int kExponentBias = 1075;  // of the significand read as a whole numbe
 // log10(2) as 78913 / 2^18, exact enough for every binary exponent here.
 constexpr int kLog10Of2Times2To18 = 78913;
 constexpr int kLog10Shift = 18;
+// 10^k as doubles for the first guesses that values from kSurelyZero to kFastLimit give; those
+// of negative k are not exact, which only leaves a guess for the rounding to put right.
+constexpr int kLowestGuess = -10;
+constexpr int kHighestGuess = 16;
+constexpr std::array<double, kHighestGuess - kLowestGuess + 1> kGuessPowers = [] {
+  std::array<double, kHighestGuess - kLowestGuess + 1> powers{};
+  for (int k = kLowestGuess; k <= kHighestGuess; ++k) {
+    double power = 1;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) power *= 10;
+    powers[static_cast<std::size_t>(k - kLowestGuess)] = k < 0 ? 1 / power : power;
+  }
+  return powers;
+}();
 
 // m2 * 2^e2 * 10^e10 rounded to a whole number; false when it lies exactly halfway, where
 // the two exact conversions below decide. Needs m2 * 10^e10 < 2^128 and 0 < -e2 < 128 for
@@ -121,6 +134,7 @@ char* writeFastDecimal(char* out, double value) {
   // The decimal exponent of the value rounded to 10 digits: a first guess from the binary one
   // (it may be one low), then put right by the count of digits the rounding gives.
   int e10 = ((e2 + kSignificandBits) * kLog10Of2Times2To18) >> kLog10Shift;
+  if (magnitude >= kGuessPowers[static_cast<std::size_t>(e10 + 1 - kLowestGuess)]) ++e10;
   std::uint64_t digits = 0;
   for (;;) {
     if (!roundedScaled(m2, e2, kSignificantDigits - 1 - e10, digits)) return nullptr;
@@ -145,8 +159,9 @@ char* writeFastDecimal(char* out, double value) {
     *out = '0';
     return out + 1;
   }
-  // All 16 digits, then from the highest that is not a leading zero, or from the units.
-  std::array<char, kWrittenDigits> text{};
+  // All 16 digits, then from the highest that is not a leading zero, or from the units; the
+  // pieces are copied in fixed widths of 16, the bytes beyond them written over or left out.
+  std::array<char, 2 * kWrittenDigits> text{};
   const std::uint64_t high = eightDigitValues(scaled / kHundredMillion) + kAsciiZeros;
   const std::uint64_t low = eightDigitValues(scaled % kHundredMillion) + kAsciiZeros;
   std::memcpy(text.data(), &high, kWordDigits);
@@ -154,22 +169,23 @@ char* writeFastDecimal(char* out, double value) {
   // The rounded value has e10 + 1 whole digits; the second rounding may carry into one more.
   int count = e10 + decimals + 1;
   if (scaled >= static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(count)])) ++count;
-  const char* const end = text.data() + text.size();
+  const char* const end = text.data() + kWrittenDigits;
   const char* const first = end - std::max(count, decimals + 1);
   const char* const point = end - decimals;
   const char* last = end;  // after the last decimal that is not a trailing zero
   while (last != point && last[-1] == '0') --last;
-  if (value < 0) *out++ = '-';
-  const auto wholeDigits = static_cast<std::size_t>(point - first);
-  std::memcpy(out, first, wholeDigits);
-  out += wholeDigits;
+  std::array<char, 2 * kWrittenDigits + 2> written{};  // a sign, the whole digits, the point
+  char* at = written.data();
+  if (value < 0) *at++ = '-';
+  std::memcpy(at, first, kWrittenDigits);
+  at += point - first;
   if (last != point) {
-    *out++ = '.';
-    const auto decimalDigits = static_cast<std::size_t>(last - point);
-    std::memcpy(out, point, decimalDigits);
-    out += decimalDigits;
+    *at++ = '.';
+    std::memcpy(at, point, kWrittenDigits);
+    at += last - point;
   }
-  return out;
+  std::memcpy(out, written.data(), kLongestShortDecimal);
+  return out + (at - written.data());
 }
 
 }  // namespace
