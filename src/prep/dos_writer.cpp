@@ -34,6 +34,7 @@ class CodeTexts {
 
 constexpr CodeTexts kCodeTexts;
 
+// The lines into a string, whatever their length.
 class DosLines {
  public:
   explicit DosLines(std::string& out) : out_(out) {}
@@ -44,16 +45,7 @@ class DosLines {
     line(kCodeTexts[code]);
     line(value);
   }
-  // The code and value lines in one append where the value's text is short.
   void number(int code, const Number& value) {
-    std::array<char, kCodeWidth + 2 * kLineEnd.size() + kLongestShortDecimal> text{};
-    char* at = std::copy_n(kCodeTexts[code].data(), kCodeWidth, text.data());
-    at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-    if (char* end = writeShortDecimalText(at, value)) {
-      end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
-      out_.append(text.data(), end);
-      return;
-    }
     line(kCodeTexts[code]);
     appendDecimalText(out_, value);
     out_ += kLineEnd;
@@ -71,8 +63,60 @@ class DosLines {
   std::string& out_;
 };
 
+// Room for an entity of six numbers with short texts, or a short TEXT.
+constexpr std::size_t kShortEntityRoom = 512;
+constexpr std::size_t kNumberLinesRoom = kCodeWidth + 2 * kLineEnd.size() + kLongestShortDecimal;
+
+// The same lines into a buffer on the stack, appended at once: false (what is written left
+// unused) as soon as a line does not fit or a number needs the exact conversions.
+class ShortDosLines {
+ public:
+  void start(std::string_view lines) { put(lines); }
+  void pair(int code, std::string_view value) {
+    put(kCodeTexts[code]);
+    put(kLineEnd);
+    put(value);
+    put(kLineEnd);
+  }
+  void number(int code, const Number& value) {
+    if (!fits_ || room() < kNumberLinesRoom) {
+      fits_ = false;
+      return;
+    }
+    put(kCodeTexts[code]);
+    put(kLineEnd);
+    char* const end = writeShortDecimalText(at_, value);
+    if (end == nullptr) {
+      fits_ = false;
+      return;
+    }
+    at_ = end;
+    put(kLineEnd);
+  }
+  void point(int xCode, const Point2& p) {
+    number(xCode, p.x);
+    number(xCode + 10, p.y);
+  }
+  bool fits() const { return fits_; }
+  std::string_view text() const { return {text_.data(), static_cast<std::size_t>(at_ - text_.data())}; }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(text_.data() + text_.size() - at_); }
+  void put(std::string_view piece) {
+    if (!fits_ || room() < piece.size()) {
+      fits_ = false;
+      return;
+    }
+    at_ = std::copy(piece.begin(), piece.end(), at_);
+  }
+  std::array<char, kShortEntityRoom> text_;  // written before it is read
+  char* at_ = text_.data();
+  bool fits_ = true;
+};
+
+template <typename Lines>
 struct EntityWriter {
-  DosLines& out;
+  Lines& out;
   void operator()(const LineShape& s) const {
     out.start("  0\r\nLINE\r\n");
     out.point(10, s.from);
@@ -129,8 +173,14 @@ std::string dosHead(const Extents& box) {
 }
 
 void appendDosEntity(std::string& out, const Shape& shape) {
+  ShortDosLines shortLines;
+  std::visit(EntityWriter<ShortDosLines>{shortLines}, shape);
+  if (shortLines.fits()) {
+    out += shortLines.text();
+    return;
+  }
   DosLines lines(out);
-  std::visit(EntityWriter{lines}, shape);
+  std::visit(EntityWriter<DosLines>{lines}, shape);
 }
 
 std::string writeDosDrawing(const std::vector<Shape>& shapes) {

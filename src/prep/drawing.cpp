@@ -74,16 +74,21 @@ class StreamedPairs {
 
 namespace {
 
+bool isPointCode(int code) { return code == 10 || code == 20; }
+
 // The pairs from the current one up to the next code 0, as one entity.
 template <typename Source>
-void takeEntity(Source& source, Entity& entity) {
+void takeEntity(Source& source, Entity& entity, PairsKept kept = PairsKept::All) {
   entity.kind = upperCased(trimmedText(source.current().value));
   entity.place = source.current().place;
   entity.children.clear();
   source.advance();
   // The pairs of the entity this one was before are overwritten, not freed and made anew.
   std::size_t taken = 0;
-  while (!source.done() && source.current().code != 0) source.takeInto(entity.pairs, taken++);
+  while (!source.done() && source.current().code != 0) {
+    if (kept == PairsKept::All || isPointCode(source.current().code)) source.takeInto(entity.pairs, taken++);
+    else source.advance();
+  }
   entity.pairs.resize(taken);
 }
 
@@ -291,8 +296,8 @@ Drawing buildDrawing(const std::vector<GroupPair>& pairs) {
   return drawing;
 }
 
-EntityStream::EntityStream(std::string_view bytes, Drawing* held)
-    : source_(std::make_unique<StreamedPairs>(bytes)), held_(held) {}
+EntityStream::EntityStream(std::string_view bytes, Drawing* held, PairsKept kept)
+    : source_(std::make_unique<StreamedPairs>(bytes)), held_(held), kept_(kept) {}
 
 EntityStream::~EntityStream() = default;
 
@@ -348,7 +353,7 @@ bool EntityStream::nextInSection(Entity& entity) {
       source.advance();
       continue;
     }
-    takeEntity(source, incoming_);
+    takeEntity(source, incoming_, kept_);
     if (incoming_.kind == "SEQEND") {
       collecting_ = false;
     } else if (isChild(incoming_) && collecting_) {

@@ -68,7 +68,7 @@ struct HeldDrawing {
 
 HeldDrawing holdDrawing(std::string_view bytes, const Release& release) {
   HeldDrawing held;
-  EntityStream stream(bytes, &held.drawing);
+  EntityStream stream(bytes, &held.drawing, PairsKept::PointCodes);
   ToleranceRange range;
   eachEntity(stream, release, [&range](const Entity& entity) { range.add(entity); });
   held.tolerance = range.tolerance();
