@@ -36,6 +36,7 @@ class HeldPairs {
   const GroupPair& current() const { return pairs_[at_]; }
   void advance() { ++at_; }
   void takeInto(std::vector<GroupPair>& to, std::size_t slot) { placeInto(to, slot, pairs_[at_++]); }
+  void keepFirst(std::vector<GroupPair>& pairs, std::size_t count) { pairs.resize(count); }
 
  private:
   const std::vector<GroupPair>& pairs_;
@@ -56,8 +57,17 @@ class StreamedPairs {
   void advance() { done_ = !reader_.next(current_); }
   // Copied rather than moved, so that the reader writes the next one into the same storage.
   void takeInto(std::vector<GroupPair>& to, std::size_t slot) {
+    if (slot >= to.size() && !spare_.empty()) {
+      to.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
     placeInto(to, slot, current_);
     advance();
+  }
+  // The pairs past `count` kept aside with their texts' storage, for the entities to come.
+  void keepFirst(std::vector<GroupPair>& pairs, std::size_t count) {
+    for (std::size_t i = count; i < pairs.size(); ++i) spare_.push_back(std::move(pairs[i]));
+    pairs.resize(count);
   }
   bool binary() const { return reader_.binary(); }
   bool endedAtEof() const { return reader_.endedAtEof(); }
@@ -68,6 +78,7 @@ class StreamedPairs {
  private:
   PairReader reader_;
   GroupPair current_;
+  std::vector<GroupPair> spare_;
   bool done_ = false;
   bool anyPair_ = false;
 };
@@ -89,7 +100,7 @@ void takeEntity(Source& source, Entity& entity, PairsKept kept = PairsKept::All)
     if (kept == PairsKept::All || isPointCode(source.current().code)) source.takeInto(entity.pairs, taken++);
     else source.advance();
   }
-  entity.pairs.resize(taken);
+  source.keepFirst(entity.pairs, taken);
 }
 
 bool isChild(const Entity& entity) { return entity.kind == "VERTEX" || entity.kind == "ATTRIB"; }
