@@ -17,16 +17,14 @@ static_assert(std::endian::native == std::endian::little, "lines are scanned a w
 constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
 constexpr std::uint64_t kEveryHighBit = 0x8080'8080'8080'8080;
 
-// The high bit of each zero byte of `word`; the lowest one set is exact (a false one can only
-// stand above a true one).
-constexpr std::uint64_t zeroBytesIn(std::uint64_t word) {
-  return (word - kEveryByte) & ~word & kEveryHighBit;
-}
+// The bytes that stop a line are all below this: LF, CR and Ctrl-Z (10, 13, 26).
+constexpr unsigned char kAboveEveryStop = kCtrlZ + 1;
 
-// The bytes of `word` that end a line (LF, CR) or the data (Ctrl-Z), as zeroBytesIn marks them.
-constexpr std::uint64_t lineStopsIn(std::uint64_t word) {
-  return zeroBytesIn(word ^ (kEveryByte * '\n')) | zeroBytesIn(word ^ (kEveryByte * '\r')) |
-         zeroBytesIn(word ^ (kEveryByte * static_cast<unsigned char>(kCtrlZ)));
+// The high bit of each byte of `word` below kAboveEveryStop; the lowest one set is exact (a false
+// one can only stand above a true one). A tab or other control byte is marked too: the byte
+// loop after it decides.
+constexpr std::uint64_t lowBytesIn(std::uint64_t word) {
+  return (word - kEveryByte * kAboveEveryStop) & ~word & kEveryHighBit;
 }
 constexpr int kLongestCode = 1071;
 constexpr unsigned char kExtendedCodeMarker = 255;  // 1-byte layout: a 2-byte code follows
@@ -178,8 +176,8 @@ bool PairReader::nextLine(std::string_view& line) {
   std::size_t end = at_;
   for (std::uint64_t word = 0; data_.size() - end >= sizeof word; end += sizeof word) {
     std::memcpy(&word, data_.data() + end, sizeof word);
-    if (const std::uint64_t stops = lineStopsIn(word); stops != 0) {
-      end += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    if (const std::uint64_t low = lowBytesIn(word); low != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(low)) / 8;
       break;
     }
   }
