@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -126,11 +127,13 @@ class BinaryCursor {
   std::size_t at_;
 };
 
-void realText(double value, std::string& text) {
+// False when the value has no text of its own (then "0").
+bool realText(double value, std::string& text) {
   std::array<char, 32> buffer{};
   auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   if (ec == std::errc{}) text.assign(buffer.data(), ptr);
   else text.assign("0");
+  return ec == std::errc{};
 }
 
 template <typename Signed, typename Unsigned>
@@ -242,11 +245,16 @@ bool PairReader::nextBinary(GroupPair& pair) {
     throw ReadFailure(describe(place) + ": expected a group code from 0 to 1071, found " +
                       std::to_string(code));
   std::string& value = pair.value;
+  pair.numberKnown = false;
   switch (kindOf(code)) {
     case ValueKind::Text: cursor.text(value); break;
-    case ValueKind::Real:
-      realText(std::bit_cast<double>(cursor.little(8, "an 8-byte real")), value);
+    case ValueKind::Real: {
+      const double real = std::bit_cast<double>(cursor.little(8, "an 8-byte real"));
+      // The shortest text reads back as the same double, so it need not be read again.
+      pair.number = real;
+      pair.numberKnown = realText(real, value) && std::isfinite(real);
       break;
+    }
     case ValueKind::Int16:
       signedText<std::int16_t, std::uint16_t>(cursor.little(2, "a 2-byte integer"), value);
       break;
@@ -261,7 +269,6 @@ bool PairReader::nextBinary(GroupPair& pair) {
   }
   pair.code = code;
   pair.place = place;
-  pair.numberKnown = false;
   at_ = cursor.offset();
   return true;
 }
