@@ -1,5 +1,6 @@
 #include "prep/dxf_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -46,9 +47,17 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+constexpr std::size_t kMostCodeDigits = 4;  // codes run to 9999
+
 bool parseCode(std::string_view line, int& code) {
   line = trimmed(line);
   if (line.empty()) return false;
+  if (line.size() <= kMostCodeDigits &&
+      std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    code = 0;
+    for (char c : line) code = code * 10 + (c - '0');
+    return true;
+  }
   const char* end = line.data() + line.size();
   auto [ptr, ec] = std::from_chars(line.data(), end, code);
   return ec == std::errc{} && ptr == end && code >= -9999 && code <= 9999;
