@@ -39,7 +39,7 @@ ScreenMap screenMapOf(const Extents& box) { return {fitScale(box), box.minX, box
 
 namespace {
 
-constexpr std::size_t kBodyBlock = std::size_t{1} << 16;
+constexpr std::size_t kBodyBlock = 1 << 16;
 constexpr std::size_t kReleaseEvery = std::size_t{8} << 20;
 
 using Release = std::function<void(std::size_t)>;
