@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dos_rules/ascii_case.h"
+#include "prep/short_decimal.h"
 
 namespace quilmar::prep {
 namespace {
@@ -12,8 +13,19 @@ namespace {
 constexpr int kLayerFrozen = 1;
 constexpr int kBlockExternal = 4;
 
+// `name` is upper-case; compared without making the upper-cased copy of the value.
 bool isKindName(const GroupPair& pair, std::string_view name) {
-  return pair.code == 0 && upperCased(trimmedText(pair.value)) == name;
+  if (pair.code != 0) return false;
+  const std::string_view text = trimmedText(pair.value);
+  return text.size() == name.size() &&
+         std::equal(text.begin(), text.end(), name.begin(),
+                    [](char c, char upper) { return upperAscii(c) == upper; });
+}
+
+// `pair` as the slot-th of `to`: a slot already there is overwritten, its text's storage kept.
+void placeInto(std::vector<GroupPair>& to, std::size_t slot, const GroupPair& pair) {
+  if (slot < to.size()) to[slot] = pair;
+  else to.push_back(pair);
 }
 
 // A pair source over pairs already read.
@@ -23,7 +35,8 @@ class HeldPairs {
   bool done() const { return at_ >= pairs_.size(); }
   const GroupPair& current() const { return pairs_[at_]; }
   void advance() { ++at_; }
-  void takeInto(std::vector<GroupPair>& to) { to.push_back(pairs_[at_++]); }
+  void takeInto(std::vector<GroupPair>& to, std::size_t slot) { placeInto(to, slot, pairs_[at_++]); }
+  void keepFirst(std::vector<GroupPair>& pairs, std::size_t count) { pairs.resize(count); }
 
  private:
   const std::vector<GroupPair>& pairs_;
@@ -42,9 +55,19 @@ class StreamedPairs {
   bool done() const { return done_; }
   const GroupPair& current() const { return current_; }
   void advance() { done_ = !reader_.next(current_); }
-  void takeInto(std::vector<GroupPair>& to) {
-    to.push_back(std::move(current_));
+  // Copied rather than moved, so that the reader writes the next one into the same storage.
+  void takeInto(std::vector<GroupPair>& to, std::size_t slot) {
+    if (slot >= to.size() && !spare_.empty()) {
+      to.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    placeInto(to, slot, current_);
     advance();
+  }
+  // The pairs past `count` kept aside with their texts' storage, for the entities to come.
+  void keepFirst(std::vector<GroupPair>& pairs, std::size_t count) {
+    for (std::size_t i = count; i < pairs.size(); ++i) spare_.push_back(std::move(pairs[i]));
+    pairs.resize(count);
   }
   bool binary() const { return reader_.binary(); }
   bool endedAtEof() const { return reader_.endedAtEof(); }
@@ -55,21 +78,29 @@ class StreamedPairs {
  private:
   PairReader reader_;
   GroupPair current_;
+  std::vector<GroupPair> spare_;
   bool done_ = false;
   bool anyPair_ = false;
 };
 
 namespace {
 
+bool isPointCode(int code) { return code == 10 || code == 20; }
+
 // The pairs from the current one up to the next code 0, as one entity.
 template <typename Source>
-void takeEntity(Source& source, Entity& entity) {
+void takeEntity(Source& source, Entity& entity, PairsKept kept = PairsKept::All) {
   entity.kind = upperCased(trimmedText(source.current().value));
   entity.place = source.current().place;
-  entity.pairs.clear();
   entity.children.clear();
   source.advance();
-  while (!source.done() && source.current().code != 0) source.takeInto(entity.pairs);
+  // The pairs of the entity this one was before are overwritten, not freed and made anew.
+  std::size_t taken = 0;
+  while (!source.done() && source.current().code != 0) {
+    if (kept == PairsKept::All || isPointCode(source.current().code)) source.takeInto(entity.pairs, taken++);
+    else source.advance();
+  }
+  source.keepFirst(entity.pairs, taken);
 }
 
 bool isChild(const Entity& entity) { return entity.kind == "VERTEX" || entity.kind == "ATTRIB"; }
@@ -203,15 +234,20 @@ std::string_view trimmedText(std::string_view text) {
 }
 
 double numberOf(const GroupPair& pair) {
+  if (pair.numberKnown) return pair.number;
   std::string_view text = trimmedText(pair.value);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr != end || !std::isfinite(value) || text.empty())
-    throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
-                      ": expected a number for group code " + std::to_string(pair.code) +
-                      ", found '" + std::string(text.substr(0, 40)) + "'");
+  if (!readShortDecimal(text, value)) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || text.empty())
+      throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
+                        ": expected a number for group code " + std::to_string(pair.code) +
+                        ", found '" + std::string(text.substr(0, 40)) + "'");
+  }
+  pair.number = value;
+  pair.numberKnown = true;
   return value;
 }
 
@@ -278,8 +314,8 @@ Drawing buildDrawing(const std::vector<GroupPair>& pairs) {
   return drawing;
 }
 
-EntityStream::EntityStream(std::string_view bytes, Drawing* held)
-    : source_(std::make_unique<StreamedPairs>(bytes)), held_(held) {}
+EntityStream::EntityStream(std::string_view bytes, Drawing* held, PairsKept kept)
+    : source_(std::make_unique<StreamedPairs>(bytes)), held_(held), kept_(kept) {}
 
 EntityStream::~EntityStream() = default;
 
@@ -335,7 +371,7 @@ bool EntityStream::nextInSection(Entity& entity) {
       source.advance();
       continue;
     }
-    takeEntity(source, incoming_);
+    takeEntity(source, incoming_, kept_);
     if (incoming_.kind == "SEQEND") {
       collecting_ = false;
     } else if (isChild(incoming_) && collecting_) {

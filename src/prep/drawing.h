@@ -75,12 +75,16 @@ Drawing buildDrawing(const std::vector<GroupPair>& pairs);
 
 class StreamedPairs;
 
+// Which pairs of the ENTITIES' entities a stream keeps: all, or only the point codes
+// (10 and 20), all that the default tolerance looks at.
+enum class PairsKept { All, PointCodes };
+
 // The top-level entities of the ENTITIES sections one at a time, each with its VERTEXes or
 // ATTRIBs, as buildDrawing groups them; the other sections are read into `held` (when given)
 // as they pass, and skipped otherwise.
 class EntityStream {
  public:
-  EntityStream(std::string_view bytes, Drawing* held);
+  EntityStream(std::string_view bytes, Drawing* held, PairsKept kept = PairsKept::All);
   ~EntityStream();
   EntityStream(const EntityStream&) = delete;
   EntityStream& operator=(const EntityStream&) = delete;
@@ -99,6 +103,7 @@ class EntityStream {
 
   std::unique_ptr<StreamedPairs> source_;
   Drawing* held_;
+  PairsKept kept_;
   bool inEntities_ = false;
   bool collecting_ = false;
   bool hasPending_ = false;

@@ -1,8 +1,10 @@
 #include "prep/dxf_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +14,20 @@ namespace {
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 constexpr std::string_view kByteOrderMark{"\xEF\xBB\xBF"};
 constexpr char kCtrlZ = '\x1a';
+
+static_assert(std::endian::native == std::endian::little, "lines are scanned a word at a time");
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kEveryHighBit = 0x8080'8080'8080'8080;
+
+// The bytes that stop a line are all below this: LF, CR and Ctrl-Z (10, 13, 26).
+constexpr unsigned char kAboveEveryStop = kCtrlZ + 1;
+
+// The high bit of each byte of `word` below kAboveEveryStop; the lowest one set is exact (a false
+// one can only stand above a true one). A tab or other control byte is marked too: the byte
+// loop after it decides.
+constexpr std::uint64_t lowBytesIn(std::uint64_t word) {
+  return (word - kEveryByte * kAboveEveryStop) & ~word & kEveryHighBit;
+}
 constexpr int kLongestCode = 1071;
 constexpr unsigned char kExtendedCodeMarker = 255;  // 1-byte layout: a 2-byte code follows
 
@@ -31,9 +47,17 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+constexpr std::size_t kMostCodeDigits = 4;  // codes run to 9999
+
 bool parseCode(std::string_view line, int& code) {
   line = trimmed(line);
   if (line.empty()) return false;
+  if (line.size() <= kMostCodeDigits &&
+      std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    code = 0;
+    for (char c : line) code = code * 10 + (c - '0');
+    return true;
+  }
   const char* end = line.data() + line.size();
   auto [ptr, ec] = std::from_chars(line.data(), end, code);
   return ec == std::errc{} && ptr == end && code >= -9999 && code <= 9999;
@@ -112,11 +136,13 @@ class BinaryCursor {
   std::size_t at_;
 };
 
-void realText(double value, std::string& text) {
+// False when the value has no text of its own (then "0").
+bool realText(double value, std::string& text) {
   std::array<char, 32> buffer{};
   auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   if (ec == std::errc{}) text.assign(buffer.data(), ptr);
   else text.assign("0");
+  return ec == std::errc{};
 }
 
 template <typename Signed, typename Unsigned>
@@ -160,6 +186,13 @@ bool PairReader::next(GroupPair& pair) {
 bool PairReader::nextLine(std::string_view& line) {
   if (at_ >= data_.size()) return false;
   std::size_t end = at_;
+  for (std::uint64_t word = 0; data_.size() - end >= sizeof word; end += sizeof word) {
+    std::memcpy(&word, data_.data() + end, sizeof word);
+    if (const std::uint64_t low = lowBytesIn(word); low != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      break;
+    }
+  }
   while (end < data_.size() && data_[end] != '\n' && data_[end] != '\r' && data_[end] != kCtrlZ)
     ++end;
   if (end < data_.size() && data_[end] == kCtrlZ) {
@@ -200,6 +233,7 @@ bool PairReader::nextAscii(GroupPair& pair) {
   pair.code = code;
   pair.value.assign(value);
   pair.place = place;
+  pair.numberKnown = false;
   return true;
 }
 
@@ -220,11 +254,16 @@ bool PairReader::nextBinary(GroupPair& pair) {
     throw ReadFailure(describe(place) + ": expected a group code from 0 to 1071, found " +
                       std::to_string(code));
   std::string& value = pair.value;
+  pair.numberKnown = false;
   switch (kindOf(code)) {
     case ValueKind::Text: cursor.text(value); break;
-    case ValueKind::Real:
-      realText(std::bit_cast<double>(cursor.little(8, "an 8-byte real")), value);
+    case ValueKind::Real: {
+      const double real = std::bit_cast<double>(cursor.little(8, "an 8-byte real"));
+      // The shortest text reads back as the same double, so it need not be read again.
+      pair.number = real;
+      pair.numberKnown = realText(real, value) && std::isfinite(real);
       break;
+    }
     case ValueKind::Int16:
       signedText<std::int16_t, std::uint16_t>(cursor.little(2, "a 2-byte integer"), value);
       break;

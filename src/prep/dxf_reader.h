@@ -20,6 +20,10 @@ struct GroupPair {
   int code = 0;
   std::string value;  // the value line as it stands (ASCII), or the value as text (binary)
   Place place;
+  // The value as a number, kept by numberOf once read: a block's pairs are read again at every
+  // INSERT of it. The reader clears it with each pair it writes.
+  mutable double number = 0;
+  mutable bool numberKnown = false;
 };
 
 // The input cannot be read as DXF; the message says where and what was expected.

@@ -1,6 +1,7 @@
 #include "prep/explode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -104,6 +105,7 @@ class Exploder {
     KindReport& kind = report_.kinds[e.kind];
     ++kind.read;
     current_ = &kind;
+    madeCounts_ = {};
     if (!options_.explode) return passThrough(e);
     if (e.integer(67) == kPaperSpace) return skip(e, "in paper space");
     if (drawing_.layerHidden(e.layer())) return skip(e, "on a layer that is off or frozen");
@@ -181,8 +183,9 @@ class Exploder {
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
                           " entities would be written (a block array or nesting too large)" +
                           bound());
-    const char* kind = kindName(shape);
-    ++current_->made[kind];
+    std::size_t*& count = madeCounts_[shape.index()];
+    if (count == nullptr) count = &current_->made[kindName(shape)];
+    ++*count;
     ++made_;
     sink_.shape(std::move(shape));
   }
@@ -977,6 +980,8 @@ class Exploder {
   ShapeSink& sink_;
   double tolerance_;
   KindReport* current_ = nullptr;
+  // The current entity's counts of what it made, by kind, found once per entity.
+  std::array<std::size_t*, std::variant_size_v<Shape>> madeCounts_{};
   bool nested_ = false;
   std::size_t made_ = 0;
 };

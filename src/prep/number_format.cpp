@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
+
+#include "dos_rules/wide_arithmetic.h"
 
 namespace quilmar::prep {
 namespace {
@@ -36,104 +40,152 @@ Rounded roundedToSignificantDigits(double value) {
   return rounded;
 }
 
-constexpr int kLongestShortForm = 17;
-constexpr int kLastFastExponent = 14;  // below 10^15 a whole of 10 digits and zeros is exact
-constexpr int kFirstFastExponent = -11;
-// A sign, 15 whole digits, the point and 9 decimals.
-constexpr std::size_t kLongestFastText = 32;
-
-// The shortest digits that read back as the value (never more than 17) and its decimal
-// exponent: value = 0.d1 d2 ... * 10^(exponent + 1).
-struct ShortForm {
-  std::array<char, kLongestShortForm> digits{};
-  int count = 0;
-  int exponent = 0;
-};
-
-ShortForm shortFormOf(double magnitude) {
-  std::array<char, 32> text{};
-  const char* const end =
-      std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::scientific)
-          .ptr;
-  ShortForm form;
-  const char* at = text.data();
-  for (; at != end && *at != 'e'; ++at)
-    if (*at != '.') form.digits[static_cast<std::size_t>(form.count++)] = *at;
-  ++at;
-  if (*at == '+') ++at;
-  std::from_chars(at, end, form.exponent);
-  return form;
-}
-
-// The digits rounded half up to `keep` of them (a carry may add one in front: the exponent
-// grows). False when the digits left out are exactly a half: then the binary value decides.
-bool roundDigits(std::array<char, kLongestShortForm + 1>& digits, int& count, int keep,
-                 int& exponent) {
-  if (count <= keep) return true;
-  const auto first = static_cast<std::size_t>(keep);
-  if (digits[first] == '5') {
-    bool beyondHalf = false;
-    for (int i = keep + 1; i < count; ++i) beyondHalf = beyondHalf || digits[static_cast<std::size_t>(i)] != '0';
-    if (!beyondHalf) return false;
+// 10^k for k = 0..20: 10^20 does not fit 64 bits.
+constexpr std::array<UInt128, 21> kPowersOfTen = [] {
+  std::array<UInt128, 21> powers{};
+  UInt128 power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
   }
-  const bool up = digits[first] >= '5';
-  count = keep;
-  if (!up) return true;
-  int i = keep - 1;
-  for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
-  if (i >= 0) {
-    ++digits[static_cast<std::size_t>(i)];
-  } else {
-    for (int k = count; k > 0; --k) digits[static_cast<std::size_t>(k)] = digits[static_cast<std::size_t>(k - 1)];
-    digits[0] = '1';
-    count = std::max(count, 1);
-    ++exponent;
+  return powers;
+}();
+
+// Below this every value is written 0: rounded to 10 digits it stays under half the ninth decimal.
+constexpr double kSurelyZero = 4e-10;
+// Below 10^15 the value rounded to 10 digits is a whole number that a double holds exactly.
+constexpr double kFastLimit = 1e15;
+constexpr std::uint64_t kSmallestTenDigits = 1'000'000'000;
+constexpr std::uint64_t kBeyondTenDigits = 10'000'000'000;
+constexpr int kSignificandBits = 52;
+constexpr int kExponentBias = 1075;  // of the significand read as a whole number
+// log10(2) as 78913 / 2^18, exact enough for every binary exponent here.
+constexpr int kLog10Of2Times2To18 = 78913;
+constexpr int kLog10Shift = 18;
+// 10^k as doubles for the first guesses that values from kSurelyZero to kFastLimit give; those
+// of negative k are not exact, which only leaves a guess for the rounding to put right.
+constexpr int kLowestGuess = -10;
+constexpr int kHighestGuess = 16;
+constexpr std::array<double, kHighestGuess - kLowestGuess + 1> kGuessPowers = [] {
+  std::array<double, kHighestGuess - kLowestGuess + 1> powers{};
+  for (int k = kLowestGuess; k <= kHighestGuess; ++k) {
+    double power = 1;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) power *= 10;
+    powers[static_cast<std::size_t>(k - kLowestGuess)] = k < 0 ? 1 / power : power;
   }
+  return powers;
+}();
+
+// m2 * 2^e2 * 10^e10 rounded to a whole number; false when it lies exactly halfway, where
+// the two exact conversions below decide. Needs m2 * 10^e10 < 2^128 and 0 < -e2 < 128 for
+// e10 >= 0, and 0 <= -e2 <= 20 with 10^-e10 * 2^-e2 < 2^64 otherwise.
+bool roundedScaled(std::uint64_t m2, int e2, int e10, std::uint64_t& rounded) {
+  if (e10 >= 0) {
+    const UInt128 scaled = static_cast<UInt128>(m2) * kPowersOfTen[static_cast<std::size_t>(e10)];
+    const auto shift = static_cast<unsigned>(-e2);
+    const UInt128 removed = scaled & ((static_cast<UInt128>(1) << shift) - 1);
+    const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
+    if (removed == half) return false;
+    rounded = static_cast<std::uint64_t>(scaled >> shift) + (removed > half ? 1 : 0);
+    return true;
+  }
+  const std::uint64_t divisor =
+      static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-e10)]) << -e2;
+  const std::uint64_t removed = m2 % divisor;
+  if (2 * removed == divisor) return false;
+  rounded = m2 / divisor + (2 * removed > divisor ? 1 : 0);
   return true;
 }
 
-// The text of the formatter below without its two exact conversions, where the shortest digits
-// settle it: rounding them to 10 digits rounds the binary value the same way unless they end
-// in exactly a half (the shortest form is the nearest of its length, so no rounding boundary
-// lies between it and the value). False where they do not settle it.
-bool appendFastDecimal(std::string& out, double value) {
-  const ShortForm form = shortFormOf(std::abs(value));
-  std::array<char, kLongestShortForm + 1> digits{};
-  std::copy_n(form.digits.begin(), form.count, digits.begin());
-  int count = form.count;
-  int exponent = form.exponent;
-  if (!roundDigits(digits, count, kSignificantDigits, exponent)) return false;
-  if (exponent < kFirstFastExponent || exponent > kLastFastExponent) return false;
-  // The rounded value printed with `decimals` decimals: its digits down to that place.
-  const int decimals = std::clamp(kSignificantDigits - 1 - exponent, 0, kMostDecimals);
-  const int kept = exponent + 1 + decimals;  // digits down to the last decimal
-  if (kept < count) {
-    if (kept < 0) {
-      count = 0;
-    } else if (!roundDigits(digits, count, kept, exponent)) {
-      return false;
-    }
+static_assert(std::endian::native == std::endian::little, "digits are stored a word at a time");
+constexpr std::uint64_t kTenThousand = 10'000;
+constexpr std::uint64_t kHundredMillion = 100'000'000;
+constexpr std::uint64_t kAsciiZeros = 0x3030'3030'3030'3030;
+constexpr int kWordDigits = 8;
+constexpr int kWrittenDigits = 16;  // the whole numbers written here stay below 10^16
+
+// The eight decimal digits of n < 10^8 as byte values 0..9, the first in the lowest byte: split
+// into halves of four digits, quarters of two and single digits, each split one multiply and
+// shift (a division by 100 or 10 exact for these ranges) in every lane at once.
+std::uint64_t eightDigitValues(std::uint64_t n) {
+  const std::uint64_t halves = (n / kTenThousand) | ((n % kTenThousand) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000'007F'0000'007F;
+  const std::uint64_t quarters = ((halves - 100 * hundreds) << 16) + hundreds;
+  const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F'000F'000F'000F;
+  return tens + ((quarters - 10 * tens) << 8);
+}
+
+// The text of the formatter below without its two exact conversions, for values from
+// kSurelyZero to kFastLimit: the 10 digits and the ninth decimal found in whole numbers from
+// the value's bits. Null where a rounding lies exactly halfway (the binary value of the
+// rounded digits decides) or the value is out of that range; else the end of the text.
+char* writeFastDecimal(char* out, double value) {
+  const double magnitude = std::abs(value);
+  if (magnitude < kSurelyZero) {
+    *out = '0';
+    return out + 1;
   }
-  auto digitAt = [&](int place) {  // place 0 = units, 1 = tens, -1 = tenths
-    const int index = exponent - place;
-    return index >= 0 && index < count ? digits[static_cast<std::size_t>(index)] : '0';
-  };
-  int lowest = -decimals;  // the last decimal place that is not a trailing zero
-  while (lowest < 0 && digitAt(lowest) == '0') ++lowest;
-  const int highest = std::max(exponent, 0);
-  std::array<char, kLongestFastText> text{};
-  char* end = text.data();
-  if (value < 0) *end++ = '-';
-  bool anyDigit = false;
-  for (int place = highest; place >= lowest; --place) {
-    if (place == -1) *end++ = '.';
-    const char digit = digitAt(place);
-    anyDigit = anyDigit || digit != '0';
-    *end++ = digit;
+  if (!(magnitude < kFastLimit)) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> kSignificandBits);
+  const std::uint64_t m2 = (bits & ((std::uint64_t{1} << kSignificandBits) - 1)) |
+                           (std::uint64_t{1} << kSignificandBits);
+  const int e2 = biased - kExponentBias;
+  // The decimal exponent of the value rounded to 10 digits: a first guess from the binary one
+  // (it may be one low), then put right by the count of digits the rounding gives.
+  int e10 = ((e2 + kSignificandBits) * kLog10Of2Times2To18) >> kLog10Shift;
+  if (magnitude >= kGuessPowers[static_cast<std::size_t>(e10 + 1 - kLowestGuess)]) ++e10;
+  std::uint64_t digits = 0;
+  for (;;) {
+    if (!roundedScaled(m2, e2, kSignificantDigits - 1 - e10, digits)) return nullptr;
+    if (digits >= kBeyondTenDigits) ++e10;
+    else if (digits < kSmallestTenDigits) --e10;
+    else break;
   }
-  if (anyDigit) out.append(text.data(), end);
-  else out += '0';
-  return true;
+  // The value at `decimals` decimals as a whole number.
+  const int decimals = std::clamp(kSignificantDigits - 1 - e10, 0, kMostDecimals);
+  std::uint64_t scaled = digits;
+  if (e10 >= kSignificantDigits - 1) {
+    scaled *= static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(e10 - kSignificantDigits + 1)]);
+  } else if (e10 < 0) {
+    // The second rounding, to the ninth decimal: the rounded double lies so near its digits that
+    // only an exact half is decided by its bits.
+    const auto divisor = static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(-e10)]);
+    const std::uint64_t removed = digits % divisor;
+    if (2 * removed == divisor) return nullptr;
+    scaled = digits / divisor + (2 * removed > divisor ? 1 : 0);
+  }
+  if (scaled == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  // All 16 digits, then from the highest that is not a leading zero, or from the units; the
+  // pieces are copied in fixed widths of 16, the bytes beyond them written over or left out.
+  std::array<char, 2 * kWrittenDigits> text{};
+  const std::uint64_t high = eightDigitValues(scaled / kHundredMillion) + kAsciiZeros;
+  const std::uint64_t low = eightDigitValues(scaled % kHundredMillion) + kAsciiZeros;
+  std::memcpy(text.data(), &high, kWordDigits);
+  std::memcpy(text.data() + kWordDigits, &low, kWordDigits);
+  // The rounded value has e10 + 1 whole digits; the second rounding may carry into one more.
+  int count = e10 + decimals + 1;
+  if (scaled >= static_cast<std::uint64_t>(kPowersOfTen[static_cast<std::size_t>(count)])) ++count;
+  const char* const end = text.data() + kWrittenDigits;
+  const char* const first = end - std::max(count, decimals + 1);
+  const char* const point = end - decimals;
+  const char* last = end;  // after the last decimal that is not a trailing zero
+  while (last != point && last[-1] == '0') --last;
+  std::array<char, 2 * kWrittenDigits + 2> written{};  // a sign, the whole digits, the point
+  char* at = written.data();
+  if (value < 0) *at++ = '-';
+  std::memcpy(at, first, kWrittenDigits);
+  at += point - first;
+  if (last != point) {
+    *at++ = '.';
+    std::memcpy(at, point, kWrittenDigits);
+    at += last - point;
+  }
+  std::memcpy(out, written.data(), kLongestShortDecimal);
+  return out + (at - written.data());
 }
 
 }  // namespace
@@ -155,7 +207,11 @@ void appendComputedDecimal(std::string& out, double value) {
     out += '0';
     return;
   }
-  if (appendFastDecimal(out, value)) return;
+  std::array<char, kLongestShortDecimal> shortText{};
+  if (char* end = writeFastDecimal(shortText.data(), value)) {
+    out.append(shortText.data(), end);
+    return;
+  }
   const Rounded rounded = roundedToSignificantDigits(value);
   const int decimals = std::clamp(kSignificantDigits - 1 - rounded.exponent, 0, kMostDecimals);
   std::array<char, kLongestFixed> fixed{};
@@ -176,6 +232,19 @@ std::string computedDecimal(double value) {
   std::string text;
   appendComputedDecimal(text, value);
   return text;
+}
+
+char* writeShortDecimalText(char* at, const Number& number) {
+  if (!number.text.empty() && isPlainDecimal(number.text)) {
+    if (number.text.size() > kLongestShortDecimal) return nullptr;
+    std::memcpy(at, number.text.data(), number.text.size());
+    return at + number.text.size();
+  }
+  if (!std::isfinite(number.value) || number.value == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  return writeFastDecimal(at, number.value);
 }
 
 void appendDecimalText(std::string& out, const Number& number) {

@@ -19,8 +19,16 @@ bool isPlainDecimal(std::string_view text);
 std::string computedDecimal(double value);
 void appendComputedDecimal(std::string& out, double value);
 
+// The longest text writeShortDecimalText writes: a sign, 16 whole digits, the point and 9
+// decimals fit with room to spare.
+inline constexpr std::size_t kLongestShortDecimal = 32;
+
 // The drawing's own text where it is a plain decimal, else the computed form.
 std::string decimalText(const Number& number);
 void appendDecimalText(std::string& out, const Number& number);
+// The same text written at `at`, which has room for kLongestShortDecimal bytes (all of them may
+// be written over), when it needs no exact conversion; returns its end, or null (nothing
+// decided: appendDecimalText writes it).
+char* writeShortDecimalText(char* at, const Number& number);
 
 }  // namespace quilmar::prep

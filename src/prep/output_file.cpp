@@ -17,6 +17,8 @@ namespace quilmar::prep {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// A piece at least this long, with nothing buffered before it, is written without a copy.
+constexpr std::size_t kWrittenAsItIs = std::size_t{1} << 16;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
 
@@ -108,6 +110,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes) {
+  if (buffer_.empty() && bytes.size() >= kWrittenAsItIs) return writeAll(body_, bytes);
   buffer_ += bytes;
   if (buffer_.size() >= kBlock) flush();
 }

@@ -1,6 +1,7 @@
 #include "prep/preparation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -68,7 +69,7 @@ struct HeldDrawing {
 
 HeldDrawing holdDrawing(std::string_view bytes, const Release& release) {
   HeldDrawing held;
-  EntityStream stream(bytes, &held.drawing);
+  EntityStream stream(bytes, &held.drawing, PairsKept::PointCodes);
   ToleranceRange range;
   eachEntity(stream, release, [&range](const Entity& entity) { range.add(entity); });
   held.tolerance = range.tolerance();
@@ -108,7 +109,9 @@ class BodyWriter {
   }
 
   void write(const Shape& shape) {
-    ++prepared_.report.written[kindName(shape)];
+    std::size_t*& count = writtenCounts_[shape.index()];
+    if (count == nullptr) count = &prepared_.report.written[kindName(shape)];
+    ++*count;
     ++prepared_.report.totalWritten;
     prepared_.statements += programStatements(shape);
     prepared_.compilerArguments += compilerArguments(shape);
@@ -133,6 +136,7 @@ class BodyWriter {
   Prepared& prepared_;
   GrowingExtents box_;
   std::string text_;
+  std::array<std::size_t*, std::variant_size_v<Shape>> writtenCounts_{};  // found once
 };
 
 struct StringSink final : ByteSink {

@@ -67,6 +67,29 @@ TEST(ComputedDecimal, EdgeValuesAsTheFormerFormatter) {
   }
 }
 
+// Where the fast formatter guesses the decimal exponent and puts it right, where it writes 0
+// without looking, and where it hands over to the exact conversions.
+TEST(ComputedDecimal, AroundPowersOfTenAndTheFastRangeEnds) {
+  for (int exponent = -12; exponent <= 17; ++exponent) {
+    const double power = std::pow(10.0, exponent);
+    for (double factor : {1.0, 1 - 5e-11, 1 + 5e-11, 1 - 4.9e-11, 1 - 5.1e-11, 0.99999999995,
+                          0.999999999949, 0.5, 2.0, 3.0000000005, 7.77}) {
+      double value = power * factor;
+      for (int step = 0; step < 3; ++step) {
+        expectSame(value);
+        expectSame(-value);
+        value = std::nextafter(value, 0.0);
+      }
+    }
+  }
+  for (double edge : {4e-10, 4.5e-10, 4.9999999995e-10, 5e-10, 5.000000001e-10, 1e15,
+                      999999999999999.9, 999999999999999.4, 999999999950000.0}) {
+    expectSame(edge);
+    expectSame(std::nextafter(edge, 0.0));
+    expectSame(std::nextafter(edge, 1e300));
+  }
+}
+
 TEST(ComputedDecimal, RandomValuesAsTheFormerFormatter) {
   Random random(20261226);
   for (int i = 0; i < kRandomCases; ++i) {

@@ -86,5 +86,21 @@ TEST(PairReader, AsTheFormerReaderOverRandomLineEndsAndCtrlZ) {
   }
 }
 
+// Lines are scanned a word at a time: a line end at every place in the word and past it, after
+// bytes that look like line ends to a quick test (tabs, other control bytes) or not at all.
+TEST(PairReader, LineEndsAtEveryPlaceAfterAnyByte) {
+  const char fillers[] = {'a', ' ', '\t', '\x01', '\x0b', '\x0c', '\x19', '\x1b', '\x7f',
+                          '\x80', '\xff'};
+  for (const char* end : {"\n", "\r\n", "\r", "\x1a", "\n\r"}) {
+    for (char filler : fillers) {
+      for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string line = std::string(length, filler) + "X" + std::string(length % 3, filler);
+        const std::string text = "  1\n" + line + end + "  0\nEOF\n";
+        ASSERT_EQ(streamed(text), reference(text)) << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quilmar::prep
