@@ -225,4 +225,10 @@ bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
   return true;
 }
 
+void RepeatedStatements::keepOnly(const std::vector<Shape>& shapes) {
+  drawn_ = std::make_unique<Drawn>();
+  for (const Shape& shape : shapes)
+    if (StatementKey key = std::visit(KeyOf{}, shape); key.kind != 0) drawn_->insert(std::move(key));
+}
+
 }  // namespace quilmar::prep
