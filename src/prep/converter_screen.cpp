@@ -104,8 +104,34 @@ long long pixelRow(double y, int base) {
   }
 }
 
-long long pixelColumn(const Number& x) { return pixelColumn(writtenValue(x)); }
-long long pixelRow(const Number& y, int base) { return pixelRow(writtenValue(y), base); }
+namespace {
+
+// How far the value the converter reads may lie from a computed value, per unit of it and at
+// least: its text has 10 significant digits and at most 9 decimals, and each rounding moves it
+// by at most half its last place. Twice that, for the last bits of the double read back.
+constexpr double kWrittenDrift = 1e-9;
+
+// The pixel of a value, without writing its text where that cannot matter: neither mapping
+// turns back as the value grows, so when both ends of the drift land on one pixel, the value
+// written lands there too.
+template <typename Map>
+long long pixelOfWritten(const Number& number, Map&& map) {
+  if (number.text.empty() && std::isfinite(number.value)) {
+    const double drift = kWrittenDrift * (std::abs(number.value) + 1);
+    const long long low = map(number.value - drift);
+    if (low != kBeyondScreen && low == map(number.value + drift)) return low;
+  }
+  return map(writtenValue(number));
+}
+
+}  // namespace
+
+long long pixelColumn(const Number& x) {
+  return pixelOfWritten(x, [](double value) { return pixelColumn(value); });
+}
+long long pixelRow(const Number& y, int base) {
+  return pixelOfWritten(y, [base](double value) { return pixelRow(value, base); });
+}
 
 bool fillStaysInside(const SolidShape& solid) {
   const Vec2 a = pixelOf(solid.a), b = pixelOf(solid.b), c = pixelOf(solid.c);
