@@ -1,10 +1,10 @@
 // --fit's statements for the screen, held until the drawing is read: repeats left out as they
 // come, then the fills put first, joined and thinned where the screen shows the same, and kept
 // within the statement budget. What is held is bounded by the screen, not by the input: when it
-// reaches a bound, those steps run on what is held so far. What they leave out of a part would
-// also be left out of the whole (a statement under others' pixels stays under them; one too
-// little visible to stay in a part is too little visible for the whole), so the bound only
-// changes a drawing that reaches it, and that drawing still keeps its most visible statements.
+// reaches a bound, those steps run on what is held so far. That is sound: a statement under
+// others' pixels stays under them, and one too little visible to stay within the budget among
+// part of the statements is no more visible among all. So the bound only changes a drawing that
+// reaches it, and that drawing still keeps its most visible statements.
 #pragma once
 
 #include <cstddef>
