@@ -17,7 +17,7 @@
 namespace quilmar::prep {
 
 // Eight times what the largest drawing met so far holds (15,500 statements): about 20 MiB of
-// shapes, twice that while they are chosen.
+// shapes, and the choice works in place.
 inline constexpr std::size_t kMostHeldStatements = std::size_t{1} << 17;
 
 struct ScreenChoice {
