@@ -85,6 +85,7 @@ set(quilmar_prep_sources
   src/prep/proxy_graphics.cpp
   src/prep/screen_simplify.cpp
   src/prep/short_decimal.cpp
+  src/prep/screen_statements.cpp
   src/prep/shown_text.cpp
   src/prep/small_circles.cpp
   src/prep/statement_budget.cpp

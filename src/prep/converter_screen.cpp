@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,8 +105,66 @@ long long pixelRow(double y, int base) {
   }
 }
 
-long long pixelColumn(const Number& x) { return pixelColumn(writtenValue(x)); }
-long long pixelRow(const Number& y, int base) { return pixelRow(writtenValue(y), base); }
+namespace {
+
+// How far the value the converter reads may lie from a computed value, per unit of it and at
+// least: its text has 10 significant digits and at most 9 decimals, and each rounding moves it
+// by at most half its last place. Twice that, for the last bits of the double read back.
+constexpr double kWrittenDrift = 1e-9;
+
+// Below this the floors and what is made of them are exact in single precision.
+constexpr double kSettledInDouble = 1 << 22;
+// The relative error of a double product (2^-53), with room.
+constexpr double kProductSlack = 0x1p-50;
+// Half a single's unit in the last place is 2^-24 of the value; with room.
+constexpr double kSingleSlack = 0x1p-23;
+
+// The whole part every value from `low` to `high` has, even moved by `slack`; none where they
+// do not share one.
+std::optional<long long> sharedWholePart(double low, double high, double slack) {
+  const double whole = std::floor(low - slack);
+  if (whole != std::floor(high + slack)) return std::nullopt;
+  return static_cast<long long>(whole);
+}
+
+// The pixel of a value, without writing its text where that cannot matter: neither mapping
+// turns back as the value grows, so when both ends of the drift land on one pixel, the value
+// written lands there too. `settle` finds that pixel in double arithmetic where the roundings
+// of the converter's own (to single, the product in extended) cannot move it; `map` by them.
+template <typename Map, typename Settle>
+long long pixelOfWritten(const Number& number, Map&& map, Settle&& settle) {
+  const double value = number.value;
+  if (number.text.empty() && std::isfinite(value)) {
+    const double drift = kWrittenDrift * (std::abs(value) + 1);
+    const double low = value - drift, high = value + drift;
+    if (std::abs(value) < kSettledInDouble)
+      if (const std::optional<long long> pixel = settle(low, high)) return *pixel;
+    const long long lowPixel = map(low);
+    if (lowPixel != kBeyondScreen && lowPixel == map(high)) return lowPixel;
+  }
+  return map(writtenValue(number));
+}
+
+}  // namespace
+
+long long pixelColumn(const Number& x) {
+  return pixelOfWritten(
+      x, [](double value) { return pixelColumn(value); },
+      [](double low, double high) {
+        return sharedWholePart(low, high, std::max(std::abs(low), std::abs(high)) * kSingleSlack);
+      });
+}
+long long pixelRow(const Number& y, int base) {
+  return pixelOfWritten(
+      y, [base](double value) { return pixelRow(value, base); },
+      [base](double low, double high) -> std::optional<long long> {
+        const double scale = kVerticalScale;
+        const double from = scale * low, to = scale * high;
+        const auto floored = sharedWholePart(from, to, (std::abs(from) + std::abs(to)) * kProductSlack);
+        if (!floored) return std::nullopt;
+        return base - *floored;
+      });
+}
 
 bool fillStaysInside(const SolidShape& solid) {
   const Vec2 a = pixelOf(solid.a), b = pixelOf(solid.b), c = pixelOf(solid.c);
@@ -223,6 +282,12 @@ bool RepeatedStatements::repeated(const Shape& shape, Report& report) {
   if (key.kind == 0 || drawn_->insert(std::move(key))) return false;
   ++report.repeatedOnScreen;
   return true;
+}
+
+void RepeatedStatements::keepOnly(const std::vector<Shape>& shapes) {
+  drawn_ = std::make_unique<Drawn>();
+  for (const Shape& shape : shapes)
+    if (StatementKey key = std::visit(KeyOf{}, shape); key.kind != 0) drawn_->insert(std::move(key));
 }
 
 }  // namespace quilmar::prep

@@ -61,6 +61,8 @@ class RepeatedStatements {
   ~RepeatedStatements();
   // True when the shape draws what an earlier one drew (it is then counted).
   bool repeated(const Shape& shape, Report& report);
+  // Forgets every statement met but these (the ones still held).
+  void keepOnly(const std::vector<Shape>& shapes);
 
  private:
   struct Drawn;

@@ -12,10 +12,9 @@
 #include "prep/explode.h"
 #include "prep/extents.h"
 #include "prep/converter_screen.h"
-#include "prep/screen_simplify.h"
+#include "prep/screen_statements.h"
 #include "prep/shown_text.h"
 #include "prep/small_circles.h"
-#include "prep/statement_budget.h"
 
 namespace quilmar::prep {
 namespace {
@@ -177,15 +176,14 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     }
   }
   BodyWriter writer(body, prepared);
-  RepeatedStatements repeats;
-  const bool dropRepeats = options.fit && options.explode;
-  // With --fit the screen's statements are held (repeats dropped as they come, so what is held
-  // is bounded by the screen), joined and thinned where the screen shows the same, and kept
-  // within the budget; otherwise each is written as it is made.
-  std::vector<Shape> screenStatements;
+  // With --fit the screen's statements are held and chosen before any is written; otherwise
+  // each is written as it is made.
+  std::optional<ScreenStatements> screenStatements;
+  if (fit)
+    screenStatements.emplace(ScreenChoice{options.explode, options.simplify, options.statementBudget},
+                             prepared.report);
   auto written = [&](Shape&& shape) {
-    if (dropRepeats && repeats.repeated(shape, prepared.report)) return;
-    if (fit) screenStatements.push_back(std::move(shape));
+    if (screenStatements) screenStatements->add(std::move(shape));
     else writer.write(shape);
   };
   explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
@@ -197,17 +195,9 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     if (fit && chordsOfSmallCurve(shape, onScreen)) return;
     onScreen(std::move(shape));
   });
-  if (fit) {
+  if (screenStatements) {
     prepared.screen = how.screen;
-    // The fills first: a flood stops at whatever the program drew before it, so a fill drawn
-    // after the lines and texts inside its region would stop at them and leave part of it open.
-    // In one colour the order changes nothing else.
-    if (options.explode)
-      std::stable_partition(screenStatements.begin(), screenStatements.end(),
-                            [](const Shape& shape) { return std::holds_alternative<SolidShape>(shape); });
-    if (options.explode && options.simplify) simplifyOnScreen(screenStatements, prepared.report);
-    keepWithinBudget(screenStatements, options.statementBudget, prepared.report);
-    for (const Shape& shape : screenStatements) writer.write(shape);
+    for (const Shape& shape : screenStatements->chosen()) writer.write(shape);
   }
   writer.finish();
   if (const Extents& box = writer.box(); !box.empty)

@@ -1,6 +1,7 @@
 #include "prep/screen_simplify.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -83,14 +84,14 @@ std::optional<LineShape> mergedLine(const LineShape& first, const PixelLine& p,
   return std::nullopt;
 }
 
+// In place: the statements kept are moved forward over those joined, so no second list is made.
 std::size_t mergeJoiningLines(std::vector<Shape>& shapes) {
   PixelSet both;
-  std::vector<Shape> out;
-  out.reserve(shapes.size());
+  std::size_t kept = 0;
   std::size_t merged = 0;
   for (Shape& shape : shapes) {
     const auto* line = std::get_if<LineShape>(&shape);
-    auto* last = out.empty() ? nullptr : std::get_if<LineShape>(&out.back());
+    auto* last = kept == 0 ? nullptr : std::get_if<LineShape>(&shapes[kept - 1]);
     if (line != nullptr && last != nullptr) {
       const auto p = pixelLineOf(*last);
       const auto q = pixelLineOf(*line);
@@ -102,9 +103,10 @@ std::size_t mergeJoiningLines(std::vector<Shape>& shapes) {
         }
       }
     }
-    out.push_back(std::move(shape));
+    if (&shapes[kept] != &shape) shapes[kept] = std::move(shape);
+    ++kept;
   }
-  shapes = std::move(out);
+  shapes.resize(kept);
   return merged;
 }
 
@@ -167,11 +169,7 @@ std::size_t dropHiddenStatements(std::vector<Shape>& shapes) {
     }
     start = end + 1;  // past the fill
   }
-  std::vector<Shape> kept;
-  kept.reserve(shapes.size() - dropped);
-  for (std::size_t i = 0; i < shapes.size(); ++i)
-    if (!hidden[i]) kept.push_back(std::move(shapes[i]));
-  shapes = std::move(kept);
+  leaveOutMarked(shapes, hidden);
   return dropped;
 }
 

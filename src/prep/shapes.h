@@ -1,7 +1,9 @@
 // The six kinds the converter reads, in world coordinates, as the preparer writes them.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +26,17 @@ struct PointShape { Point2 at; };
 using Shape = std::variant<LineShape, CircleShape, ArcShape, TextShape, SolidShape, PointShape>;
 
 const char* kindName(const Shape& shape);
+
+// Leaves out the shapes marked, in place: the rest keep their order, and no second list is made.
+inline void leaveOutMarked(std::vector<Shape>& shapes, const std::vector<bool>& marked) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    if (!marked[i]) {
+      if (kept != i) shapes[kept] = std::move(shapes[i]);
+      ++kept;
+    }
+  shapes.resize(kept);
+}
 
 inline Number computed(double value) { return {value, {}}; }
 inline Point2 computedPoint(double x, double y) { return {computed(x), computed(y)}; }

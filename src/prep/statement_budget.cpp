@@ -79,7 +79,17 @@ double visibleLength(const Shape& shape) {
 void keepWithinBudget(std::vector<Shape>& shapes, std::size_t budget, Report& report) {
   const std::size_t mostArguments = budget * kLineArguments;
   std::size_t arguments = compilerArguments(shapes);
-  if (arguments <= mostArguments) return;
+  BudgetReport& cut = report.budget;
+  // What earlier parts left out is part of the picture's line work too.
+  const double leftOutBefore = cut.leftOutLength;
+  if (arguments <= mostArguments) {
+    if (leftOutBefore > 0) {
+      double keptLength = 0;
+      for (const Shape& shape : shapes) keptLength += visibleLength(shape);
+      cut.share = leftOutBefore / (leftOutBefore + keptLength);
+    }
+    return;
+  }
   std::vector<double> lengths(shapes.size());
   double totalLength = 0;
   for (std::size_t i = 0; i < shapes.size(); ++i)
@@ -90,7 +100,6 @@ void keepWithinBudget(std::vector<Shape>& shapes, std::size_t budget, Report& re
     return lengths[a] != lengths[b] ? lengths[a] < lengths[b] : a > b;
   });
   std::vector<bool> leftOut(shapes.size(), false);
-  BudgetReport& cut = report.budget;
   for (std::size_t i : order) {
     if (arguments <= mostArguments) break;
     leftOut[i] = true;
@@ -99,12 +108,9 @@ void keepWithinBudget(std::vector<Shape>& shapes, std::size_t budget, Report& re
     cut.leftOutLength += lengths[i];
   }
   cut.budget = budget;
+  totalLength += leftOutBefore;
   cut.share = totalLength > 0 ? cut.leftOutLength / totalLength : 0;
-  std::vector<Shape> kept;
-  kept.reserve(shapes.size());
-  for (std::size_t i = 0; i < shapes.size(); ++i)
-    if (!leftOut[i]) kept.push_back(std::move(shapes[i]));
-  shapes = std::move(kept);
+  leaveOutMarked(shapes, leftOut);
 }
 
 }  // namespace quilmar::prep
