@@ -133,6 +133,7 @@ void takeAgain() noexcept {
   region.add("r\x1b[?25l");
   region.write();
   gState = TerminalState::Raw;
+  TerminalOutput::releaseFromSignal();
   gResumed = true;
 }
 
@@ -200,6 +201,7 @@ void TerminalSignals::install(int control, const termios& saved, const termios& 
   gFreshRow = 1;
   gResumed = false;
   gState = TerminalState::Raw;
+  TerminalOutput::releaseFromSignal();
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t alternate{};
