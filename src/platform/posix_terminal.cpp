@@ -204,24 +204,30 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   // What the batch draws is above the fresh row a signal would leave (the function-key row is
   // blanked then).
   if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
-  // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
-  char run[512];
-  std::size_t used = 0;
-  for (char byte : bytes) {
+  // Printable ASCII is its own glyph and goes into the batch as it is; the other glyphs a run
+  // at a time.
+  const auto isOwnGlyph = [](char byte) {
     const auto code = static_cast<unsigned char>(byte);
-    if (used + 4 > sizeof run) {
-      output_.append(std::string_view(run, used));
-      used = 0;
+    return code >= 0x20 && code < 0x7F;
+  };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t plain = at;
+    while (plain < bytes.size() && isOwnGlyph(bytes[plain])) ++plain;
+    if (plain > at) {
+      output_.append(bytes.substr(at, plain - at));
+      at = plain;
+      continue;
     }
-    if (code >= 0x20 && code < 0x7F) {
-      run[used++] = byte;
-    } else {
-      const std::string_view glyph = cp437Glyph(code);
+    char run[512];
+    std::size_t used = 0;
+    for (; at < bytes.size() && !isOwnGlyph(bytes[at]) && used + 4 <= sizeof run; ++at) {
+      const std::string_view glyph = cp437Glyph(static_cast<unsigned char>(bytes[at]));
       glyph.copy(run + used, glyph.size());
       used += glyph.size();
     }
+    output_.append(std::string_view(run, used));
   }
-  output_.append(std::string_view(run, used));
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;
