@@ -38,8 +38,8 @@ constexpr std::size_t kRing = 4 * TerminalOutput::kCapacity;
 // A screen row takes a few appends: without a writer the clock is looked at about every other
 // row.
 constexpr int kAppendsPerLook = 8;
-// A wait for a terminal that takes nothing looks up this often, so that a hand-back or the end
-// is never kept waiting on it.
+// A wait for a terminal that takes nothing looks up this often, so that the writer sees a
+// hand-back or the end.
 constexpr int kLookUpMs = 100;
 // A thread waiting for the writer looks again this often: a hand-back may have written the
 // bytes meanwhile, and it tells no one.
@@ -261,6 +261,7 @@ class TerminalWriter {
   }
 
   ~TerminalWriter() {
+    if (!thread_.joinable()) return;  // it never started
     {
       const std::lock_guard<std::mutex> lock(lock_);
       quit_ = true;
@@ -316,7 +317,8 @@ class TerminalWriter {
           moveOn(gPending.handed, gPending.head);
           if (!hasWork()) continue;
         } else {
-          work_.wait_for(lock, std::chrono::milliseconds(kLookUpMs));
+          // Whatever comes next is handed over with a wake-up; a hand-back needs none.
+          work_.wait(lock);
           continue;
         }
       }
