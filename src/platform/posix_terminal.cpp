@@ -158,8 +158,8 @@ bool PosixTerminal::takeResumed() {
   return true;
 }
 
-std::optional<ScreenSize> PosixTerminal::takeResized() {
-  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return std::nullopt;
+bool PosixTerminal::takeResized(ScreenSize& size) {
+  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return false;
   // Even at the same size a terminal may have reset its scrolling region while it resized.
   size_ = querySize(outputFd_);
   TerminalSignals::setRows(size_.rows);
@@ -170,7 +170,8 @@ std::optional<ScreenSize> PosixTerminal::takeResized() {
   cursorVisible_ = false;
   row_ = column_ = 0;
   contentBottom_ = std::min(contentBottom_, size_.rows - 1);
-  return size_;
+  size = size_;
+  return true;
 }
 
 int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }

@@ -316,8 +316,13 @@ class TerminalWriter {
           gPending.soon = false;
           moveOn(gPending.handed, gPending.head);
           if (!hasWork()) continue;
+        } else if (gPending.heldOff) {
+          // A hand-back has the terminal; a continue gives it back without a word, the rest
+          // of a batch the terminal did not take still to be written.
+          work_.wait_for(lock, std::chrono::milliseconds(kLookUpMs));
+          continue;
         } else {
-          // Whatever comes next is handed over with a wake-up; a hand-back needs none.
+          // Whatever comes next is handed over with a wake-up.
           work_.wait(lock);
           continue;
         }
@@ -387,7 +392,7 @@ void TerminalOutput::append(std::string_view bytes) {
     const std::size_t taken = std::min<std::size_t>(bytes.size(), room);
     const std::size_t first = std::min(taken, kRing - ringOffset(head));
     std::memcpy(gPending.bytes + ringOffset(head), bytes.data(), first);
-    std::memcpy(gPending.bytes, bytes.data() + first, taken - first);
+    if (taken > first) std::memcpy(gPending.bytes, bytes.data() + first, taken - first);
     gPending.head.store(head + taken, std::memory_order_release);
     bytes.remove_prefix(taken);
     if (head + taken - gPending.handed.load(std::memory_order_relaxed) >= kCapacity) {

@@ -45,8 +45,9 @@ class TerminalOutput {
 
   // Async-signal-safe, with the handed-back signals blocked: holds the writer off and writes
   // the rest of what the active output collected, waiting at most `stallMs` for the terminal
-  // to take each next byte. False when the terminal took no more in that time (the rest is
-  // then given up). The writer stays off until releaseFromSignal.
+  // to take each next byte. False when the terminal took no more in that time (after a
+  // continue the writer writes what it did not take). The writer stays off until
+  // releaseFromSignal.
   static bool writePendingFromSignal(int stallMs) noexcept;
   // Async-signal-safe: writes `bytes` to the active output's terminal in the same way.
   static bool writeFromSignal(std::string_view bytes, int stallMs) noexcept;
