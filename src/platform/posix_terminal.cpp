@@ -158,8 +158,8 @@ bool PosixTerminal::takeResumed() {
   return true;
 }
 
-std::optional<ScreenSize> PosixTerminal::takeResized() {
-  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return std::nullopt;
+bool PosixTerminal::takeResized(ScreenSize& size) {
+  if (!TerminalSignals::takeWindowChanged() || outputFd_ < 0) return false;
   // Even at the same size a terminal may have reset its scrolling region while it resized.
   size_ = querySize(outputFd_);
   TerminalSignals::setRows(size_.rows);
@@ -170,7 +170,8 @@ std::optional<ScreenSize> PosixTerminal::takeResized() {
   cursorVisible_ = false;
   row_ = column_ = 0;
   contentBottom_ = std::min(contentBottom_, size_.rows - 1);
-  return size_;
+  size = size_;
+  return true;
 }
 
 int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }
@@ -204,24 +205,30 @@ void PosixTerminal::putCells(int row, int column, std::string_view bytes) {
   // What the batch draws is above the fresh row a signal would leave (the function-key row is
   // blanked then).
   if (row < size_.rows && row > contentBottom_) noteContentBottom(row);
-  // The glyphs go into the batch a run at a time; printable ASCII is its own glyph.
-  char run[512];
-  std::size_t used = 0;
-  for (char byte : bytes) {
+  // Printable ASCII is its own glyph and goes into the batch as it is; the other glyphs a run
+  // at a time.
+  const auto isOwnGlyph = [](char byte) {
     const auto code = static_cast<unsigned char>(byte);
-    if (used + 4 > sizeof run) {
-      output_.append(std::string_view(run, used));
-      used = 0;
+    return code >= 0x20 && code < 0x7F;
+  };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t plain = at;
+    while (plain < bytes.size() && isOwnGlyph(bytes[plain])) ++plain;
+    if (plain > at) {
+      output_.append(bytes.substr(at, plain - at));
+      at = plain;
+      continue;
     }
-    if (code >= 0x20 && code < 0x7F) {
-      run[used++] = byte;
-    } else {
-      const std::string_view glyph = cp437Glyph(code);
+    char run[512];
+    std::size_t used = 0;
+    for (; at < bytes.size() && !isOwnGlyph(bytes[at]) && used + 4 <= sizeof run; ++at) {
+      const std::string_view glyph = cp437Glyph(static_cast<unsigned char>(bytes[at]));
       glyph.copy(run + used, glyph.size());
       used += glyph.size();
     }
+    output_.append(std::string_view(run, used));
   }
-  output_.append(std::string_view(run, used));
   column_ += static_cast<int>(bytes.size());
   // After the last column the terminal's own wrap is pending: place the cursor again.
   if (column_ > size_.columns) row_ = column_ = 0;

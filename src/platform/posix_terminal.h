@@ -53,7 +53,7 @@ class PosixTerminal final : public Terminal {
   void setFreshRow(int row) override;
   bool takeResumed() override;
   int rowsSentToScrollback() const override;
-  std::optional<ScreenSize> takeResized() override;
+  bool takeResized(ScreenSize& size) override;
   void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
 

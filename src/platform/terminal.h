@@ -66,9 +66,10 @@ class Terminal {
   // How many rows from the top of the text area the stop sent into the scrollback: what is
   // still on them when they leave the text area is in the scrollback already.
   virtual int rowsSentToScrollback() const { return 0; }
-  // The window's size, once after it was changed (the terminal then has its scrolling region
-  // set for that size and its picture is to be drawn anew); nothing when it was not.
-  virtual std::optional<ScreenSize> takeResized() { return std::nullopt; }
+  // True once after the window was changed, its new size then in `size` (the terminal has its
+  // scrolling region set for that size and its picture is to be drawn anew). Asked at every
+  // output, so it answers with a plain flag.
+  virtual bool takeResized(ScreenSize& /*size*/) { return false; }
   // Called when either happens while readKey waits.
   virtual void setResumeHandler(std::function<void()> /*handler*/) {}
 };

@@ -133,6 +133,7 @@ void takeAgain() noexcept {
   region.add("r\x1b[?25l");
   region.write();
   gState = TerminalState::Raw;
+  TerminalOutput::releaseFromSignal();
   gResumed = true;
 }
 
@@ -200,6 +201,7 @@ void TerminalSignals::install(int control, const termios& saved, const termios& 
   gFreshRow = 1;
   gResumed = false;
   gState = TerminalState::Raw;
+  TerminalOutput::releaseFromSignal();
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t alternate{};
@@ -236,15 +238,25 @@ void TerminalSignals::handBack(int row, int column) noexcept {
   uninstall();
 }
 
-void TerminalSignals::setFreshRow(int row) noexcept { gFreshRow = row; }
+// The program asks these at every output: a plain load first, since an exchange or a
+// sequentially consistent store stalls the processor until its earlier stores are out.
+void TerminalSignals::setFreshRow(int row) noexcept {
+  if (gFreshRow.load(std::memory_order_relaxed) != row) {
+    gFreshRow.store(row, std::memory_order_release);
+  }
+}
 
-bool TerminalSignals::takeResumed() noexcept { return gResumed.exchange(false); }
+bool TerminalSignals::takeResumed() noexcept {
+  return gResumed.load(std::memory_order_relaxed) && gResumed.exchange(false);
+}
 
 bool TerminalSignals::resumed() noexcept { return gResumed; }
 
 int TerminalSignals::rowsSentToScrollback() noexcept { return gRowsInScrollback; }
 
-bool TerminalSignals::takeWindowChanged() noexcept { return gWindowChanged.exchange(false); }
+bool TerminalSignals::takeWindowChanged() noexcept {
+  return gWindowChanged.load(std::memory_order_relaxed) && gWindowChanged.exchange(false);
+}
 
 bool TerminalSignals::windowChanged() noexcept { return gWindowChanged; }
 

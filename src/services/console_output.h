@@ -49,6 +49,8 @@ class ScreenOutput final : public ConsoleOutput {
   void echoLine(std::string_view) override {}
   void writeDirect(std::string_view bytes) override;
   void flush() override {}
+  // No byte of the text acts: it goes into the rows as it is.
+  void showPrintableLine(std::string_view text, int columns) override;
 
  private:
   Screen& screen_;

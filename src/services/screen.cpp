@@ -122,7 +122,6 @@ void Screen::putSymbol(unsigned char byte) {
 
 void Screen::showBytes(std::string_view bytes) {
   while (!bytes.empty()) {
-    // A run of symbols goes into the row at once, up to its end.
     std::size_t run = 0;
     while (run < bytes.size() && isPlainSymbol(static_cast<unsigned char>(bytes[run]))) ++run;
     if (run == 0) {
@@ -130,14 +129,22 @@ void Screen::showBytes(std::string_view bytes) {
       bytes.remove_prefix(1);
       continue;
     }
+    showSymbols(bytes.substr(0, run));
+    bytes.remove_prefix(run);
+  }
+}
+
+void Screen::showSymbols(std::string_view symbols) {
+  // Into the row at once, up to its end.
+  while (!symbols.empty()) {
     if (column_ == columns_ + 1) endOfLine();
     const std::size_t room = static_cast<std::size_t>(columns_ + 1 - column_);
-    const std::size_t taken = std::min(run, room);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken),
+    const std::size_t taken = std::min(symbols.size(), room);
+    std::copy(symbols.begin(), symbols.begin() + static_cast<std::ptrdiff_t>(taken),
               cells_.begin() + static_cast<std::ptrdiff_t>(index(row_, column_)));
     markChanged(row_, column_, column_ + static_cast<int>(taken) - 1);
     column_ += static_cast<int>(taken);
-    bytes.remove_prefix(taken);
+    symbols.remove_prefix(taken);
   }
 }
 

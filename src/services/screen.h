@@ -44,6 +44,8 @@ class Screen {
   void endOfLine();
   // The bytes by the byte table, as showByte one at a time.
   void showBytes(std::string_view bytes);
+  // Bytes that the byte table shows as symbols (none of them acts), as showBytes would.
+  void showSymbols(std::string_view symbols);
   // Text area blank, row H redrawn, cursor to row 1, column 1.
   void clear();
   // Moves the text area up by one row; the cursor stays.

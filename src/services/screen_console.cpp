@@ -62,7 +62,7 @@ ScreenConsole::~ScreenConsole() { restoreScreen(); }
 void ScreenConsole::present() {
   if (!mirror_) return;
   if (terminal_->takeResumed()) mirror_->redrawAll(terminal_->rowsSentToScrollback());
-  if (const std::optional<platform::ScreenSize> size = terminal_->takeResized()) resize(*size);
+  if (platform::ScreenSize size; terminal_->takeResized(size)) resize(size);
   const bool cursorVisible = typing_ && inputIsConsole_;
   mirror_->sync(cursorVisible,
                 insertShape_ ? platform::CursorShape::Block : platform::CursorShape::Underline);

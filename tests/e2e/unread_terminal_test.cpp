@@ -25,10 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// Far more statements than a terminal's buffer holds.
+// Far more statements than a terminal's buffer and the program's pending output hold.
 constexpr int kStatements = 20000;
-// Far more listing rows than a terminal's buffer holds.
-constexpr int kDrawings = 2000;
+// Far more listing rows than a terminal's buffer and the program's pending output hold.
+constexpr int kDrawings = 6000;
 // The hand-back's writes wait a quarter of a second each for a terminal that takes nothing.
 constexpr milliseconds kHandBackBound(3000);
 // Time for the program to fill the terminal's buffer and wait.

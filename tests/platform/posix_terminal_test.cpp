@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -208,6 +209,59 @@ TEST_F(PseudoTerminal, ABatchGoesOutWhenFullOrSoonOrAtOnce) {
   terminal->putCells(4, 1, "end");
   terminal->flush();
   reader.join();
+  EXPECT_EQ(sent, expected + "\x1b[4;1Hend");
+  terminal->end(1, 1);
+}
+
+TEST_F(PseudoTerminal, WhatWasAskedForSoonGoesOutWhileTheProgramDoesNothingMore) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  written();
+  // Just after a write: the next bytes wait for the time bound, not for the program.
+  terminal->putCells(1, 1, "first");
+  terminal->flush();
+  terminal->putCells(2, 1, "asked");
+  terminal->flushSoon();
+  // The program is busy elsewhere (or waits in a read) and calls nothing here.
+  EXPECT_EQ(written(), "\x1b[1;1Hfirst\x1b[2;1Hasked");
+  terminal->end(1, 1);
+}
+
+TEST_F(PseudoTerminal, TheProgramGoesOnWhileTheTerminalHasYetToTakeItsBatches) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  terminal->begin();
+  written();
+  // Nobody reads the terminal while the program draws two batches' worth; a program that
+  // waited for the terminal would get its reader only from this watchdog.
+  std::atomic<bool> drawn{false};
+  bool readerWaitedInVain = false;
+  std::string sent;
+  std::thread reader([&] {
+    const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!drawn && std::chrono::steady_clock::now() < watchdog) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    readerWaitedInVain = !drawn;
+    for (;;) {
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      sent.append(buffer, static_cast<std::size_t>(got));
+      if (sent.ends_with("end")) return;
+    }
+  });
+  const std::string row(40, 'z');
+  std::string expected;
+  while (expected.size() < 2 * TerminalOutput::kCapacity) {
+    terminal->putCells(3, 1, row);
+    expected += "\x1b[3;1H" + row;
+  }
+  drawn = true;
+  terminal->putCells(4, 1, "end");
+  terminal->flush();
+  reader.join();
+  EXPECT_FALSE(readerWaitedInVain);
   EXPECT_EQ(sent, expected + "\x1b[4;1Hend");
   terminal->end(1, 1);
 }

@@ -19,8 +19,9 @@ middle occurrence on. Every run must be sound:
 
 Left out by name: the syscalls of the loader (before the program runs, a failure ends it with
 its own death), the C library's lock wake-up (futex, which aborts on an errno the kernel never
-gives it), and EINTR from an occurrence on for the calls retried on EINTR (an endless storm that
-a real system never makes). brk, which the kernel never fails with an errno, is refused by a
+gives it), EINTR from an occurrence on for the calls retried on EINTR (an endless storm that
+a real system never makes), and a thread's end (exit) failing from an occurrence on: it never
+returns on a real system, and the C library makes it again until it does (once is tried). brk, which the kernel never fails with an errno, is refused by a
 break below the one asked for.
 
 Prints a table of tried / sound runs per syscall and errno; exits 1 on any unsound run.
@@ -58,6 +59,9 @@ REFUSED_WITHOUT_ERRNO = {"brk": "retval=0"}
 # kernel fails FUTEX_WAKE with none of the errnos here, and the C library aborts on them by
 # design.
 OUTSIDE_THE_PROGRAM = {"futex"}
+# A thread's end: the kernel never returns from it, and the C library makes it again until it
+# does, so that failing it from an occurrence on keeps a thread for ever.
+ENDS_ONLY_ONCE = {"exit"}
 REFUSED = "refused"
 # The end of a run that nothing shows: typed blind, and answered blind, after these seconds.
 # The blind answer is Ctrl-D: any key to the closing prompt, and the end of the input to a
@@ -507,6 +511,8 @@ def main():
                         faults = [REFUSED] if name in REFUSED_WITHOUT_ERRNO else ERRNOS
                         for error in faults:
                             for position, when in positions(count):
+                                if when.endswith("+") and name in ENDS_ONLY_ONCE:
+                                    continue
                                 if error == "EINTR" and when.endswith("+") and \
                                         name in RETRIED_ON_EINTR:
                                     continue
@@ -579,6 +585,8 @@ def print_table(outcomes, excluded, markdown):
         print(f"left out ({reason}): " + ", ".join(names))
     print("left out (endless storm): EINTR from an occurrence on for " +
           ", ".join(sorted(RETRIED_ON_EINTR)))
+    print("left out (never returns): a failure from an occurrence on for " +
+          ", ".join(sorted(ENDS_ONLY_ONCE)))
 
 if __name__ == "__main__":
     sys.exit(main())
