@@ -158,7 +158,7 @@ long long pixelRow(const Number& y, int base) {
   return pixelOfWritten(
       y, [base](double value) { return pixelRow(value, base); },
       [base](double low, double high) -> std::optional<long long> {
-        const double scale = kVerticalScale;
+        const double scale = static_cast<double>(kVerticalScale);
         const double from = scale * low, to = scale * high;
         const auto floored = sharedWholePart(from, to, (std::abs(from) + std::abs(to)) * kProductSlack);
         if (!floored) return std::nullopt;
