@@ -8,7 +8,9 @@ LINEs, nearly all of it, every long line among them. And what --fit needs beyond
 of a plain run of the same drawing stays within 64 MiB and does not grow with the drawing:
 holding every statement, the larger one would need over 80 MiB more.
 
-    fit_bound.py QUILMAR_PREP
+    fit_bound.py QUILMAR_PREP [--no-memory]
+--no-memory leaves out the memory checks (a sanitizer build: its allocator holds freed memory
+back for a while, so the peak says nothing of what the program holds).
 """
 import os
 import random
@@ -83,6 +85,7 @@ def prepared(prep, source, target):
 
 def main():
     prep = os.path.abspath(sys.argv[1])
+    check_memory = "--no-memory" not in sys.argv[2:]
     failures = []
     peaks = {}
     with tempfile.TemporaryDirectory() as work:
@@ -92,7 +95,7 @@ def main():
             target = os.path.join(work, name.upper() + ".DXF")
             report, found, peak = prepared(prep, source, target)
             peaks[name] = peak - peak_of([prep, "-f", source, target])[1]
-            if peaks[name] > MOST_BEYOND_PLAIN_KIB:
+            if check_memory and peaks[name] > MOST_BEYOND_PLAIN_KIB:
                 failures.append(f"{name}: --fit takes {peaks[name]} KiB beyond a plain run")
             if f"to stay within {BUDGET} statements" not in report:
                 failures.append(f"{name}: the report does not say what the budget left out: {report[-400:]}")
@@ -101,7 +104,7 @@ def main():
             across = [l for l in found if abs(l[2] - l[0]) > 600]
             if len(across) != LONG_LINES + 1:
                 failures.append(f"{name}: {len(across)} lines across the screen kept, not {LONG_LINES + 1}")
-    if peaks["large"] - peaks["small"] > MOST_GROWTH_KIB:
+    if check_memory and peaks["large"] - peaks["small"] > MOST_GROWTH_KIB:
         failures.append(f"--fit's memory grows with the drawing: {peaks['small']} KiB beyond a plain "
                         f"run, then {peaks['large']} KiB")
     print(f"--fit beyond a plain run's peak RSS: {peaks['small']} KiB, then {peaks['large']} KiB "
