@@ -339,9 +339,11 @@ class Exploder {
     double scale = 1;
   };
 
+  bool dashesDrawn() const { return options_.linetypes && options_.fitted && options_.screen.known; }
+
   // The entity's dash pattern where the fitted screen shows it; none where it is solid.
   std::optional<Dashing> dashingOf(const Entity& e, const Context& ctx) const {
-    if (!options_.linetypes || !options_.fitted || !options_.screen.known) return std::nullopt;
+    if (!dashesDrawn()) return std::nullopt;
     const Linetypes& linetypes = drawing_.linetypes;
     const LinePattern* pattern = linetypes.pattern(linetypes.nameFor(e, ctx.byBlock));
     if (pattern == nullptr) return std::nullopt;
@@ -743,7 +745,8 @@ class Exploder {
 
   // `owner` is the entity that draws the block: its linetype is the one BYBLOCK takes.
   void expand(const Block* block, const Affine& map, const Context& ctx, const Entity& owner) {
-    Context inner{map, ctx.depth + 1, ctx.stack, drawing_.linetypes.nameFor(owner, ctx.byBlock)};
+    Context inner{map, ctx.depth + 1, ctx.stack,
+                  dashesDrawn() ? drawing_.linetypes.nameFor(owner, ctx.byBlock) : std::string()};
     inner.stack.push_back(block);
     const bool wasNested = nested_;
     nested_ = true;
