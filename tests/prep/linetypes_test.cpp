@@ -12,7 +12,6 @@
 namespace quilmar::prep {
 namespace {
 
-using testing::dxfText;
 using testing::only;
 using testing::Pairs;
 using testing::shapesOf;
@@ -64,7 +63,7 @@ TEST(DashLayout, PiecesAlongThePath) {
 
 // A drawing with a header, the LTYPE and LAYER tables, blocks and entities.
 std::string drawingWithTables(const Pairs& entities, const Pairs& blocks = {}, double ltscale = 1) {
-  Pairs all{{0, "SECTION"}, {2, "HEADER"}, {9, "$LTSCALE"}, {40, std::to_string(ltscale)},
+  const Pairs tables{{0, "SECTION"}, {2, "HEADER"}, {9, "$LTSCALE"}, {40, std::to_string(ltscale)},
             {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"},
             {0, "TABLE"}, {2, "LTYPE"}, {70, "3"},
             {0, "LTYPE"}, {2, "Continuous"}, {70, "0"}, {3, "Solid line"}, {72, "65"}, {73, "0"}, {40, "0.0"},
@@ -81,15 +80,7 @@ std::string drawingWithTables(const Pairs& entities, const Pairs& blocks = {}, d
             {0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"},
             {0, "LAYER"}, {2, "Hidden"}, {70, "0"}, {62, "7"}, {6, "DASHED"},
             {0, "ENDTAB"}, {0, "ENDSEC"}};
-  if (!blocks.empty()) {
-    all.insert(all.end(), {{0, "SECTION"}, {2, "BLOCKS"}});
-    all.insert(all.end(), blocks.begin(), blocks.end());
-    all.push_back({0, "ENDSEC"});
-  }
-  all.insert(all.end(), {{0, "SECTION"}, {2, "ENTITIES"}});
-  all.insert(all.end(), entities.begin(), entities.end());
-  all.insert(all.end(), {{0, "ENDSEC"}, {0, "EOF"}});
-  return dxfText(all);
+  return testing::drawingWith(entities, blocks, tables);
 }
 
 Pairs entityOn(const char* layer, const char* linetype) {
