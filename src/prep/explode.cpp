@@ -746,7 +746,7 @@ class Exploder {
   // `owner` is the entity that draws the block: its linetype is the one BYBLOCK takes.
   void expand(const Block* block, const Affine& map, const Context& ctx, const Entity& owner) {
     Context inner{map, ctx.depth + 1, ctx.stack,
-                  dashesDrawn() ? drawing_.linetypes.nameFor(owner, ctx.byBlock) : std::string()};
+                  dashesDrawn() ? std::string(drawing_.linetypes.nameFor(owner, ctx.byBlock)) : std::string()};
     inner.stack.push_back(block);
     const bool wasNested = nested_;
     nested_ = true;

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dos_rules/ascii_case.h"
 #include "prep/drawing.h"
 
 namespace quilmar::prep {
+
+std::size_t CaseBlindHash::operator()(std::string_view name) const {
+  std::size_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ULL;
+  return hash;
+}
+
+bool CaseBlindEqual::operator()(std::string_view a, std::string_view b) const {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+}
 
 double LinePattern::period() const {
   double sum = 0;
@@ -29,28 +41,28 @@ void Linetypes::takeLinetype(const Entity& linetype) {
   LinePattern pattern;
   for (const GroupPair& pair : linetype.pairs)
     if (pair.code == 49) pattern.elements.push_back(numberOf(pair));
-  const std::string name = upperCased(trimmedText(linetype.text(2)));
+  const std::string name(trimmedText(linetype.text(2)));
   if (pattern.solid()) patterns_.erase(name);
   else patterns_.insert_or_assign(name, std::move(pattern));
 }
 
 void Linetypes::takeLayer(const Entity& layer) {
   if (!layer.has(2) || !layer.has(6)) return;
-  ofLayer_.insert_or_assign(upperCased(trimmedText(layer.text(2))),
-                            upperCased(trimmedText(layer.text(6))));
+  ofLayer_.insert_or_assign(std::string(trimmedText(layer.text(2))), std::string(trimmedText(layer.text(6))));
 }
 
-std::string Linetypes::nameFor(const Entity& entity, std::string_view byBlock) const {
-  std::string own = upperCased(trimmedText(entity.text(6)));
-  if (own == "BYBLOCK") return std::string(byBlock);
-  if (!own.empty() && own != "BYLAYER") return own;
-  const auto found = ofLayer_.find(upperCased(trimmedText(entity.layer())));
-  return found == ofLayer_.end() ? std::string() : found->second;
+std::string_view Linetypes::nameFor(const Entity& entity, std::string_view byBlock) const {
+  const CaseBlindEqual same;
+  const std::string_view own = trimmedText(entity.text(6));
+  if (same(own, "BYBLOCK")) return byBlock;
+  if (!own.empty() && !same(own, "BYLAYER")) return own;
+  const auto found = ofLayer_.find(trimmedText(entity.layer()));
+  return found == ofLayer_.end() ? std::string_view() : std::string_view(found->second);
 }
 
 const LinePattern* Linetypes::pattern(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  const auto found = patterns_.find(std::string(name));
+  if (name.empty() || patterns_.empty()) return nullptr;
+  const auto found = patterns_.find(name);
   return found == patterns_.end() ? nullptr : &found->second;
 }
 

@@ -22,6 +22,16 @@ struct LinePattern {
   bool solid() const;     // no dash to lay: drawn as a plain line
 };
 
+// Names as CAD compares them: by ASCII letters without case, looked up without a copy.
+struct CaseBlindHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
+};
+struct CaseBlindEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 class Linetypes {
  public:
   // $LTSCALE (code 40); other variables are ignored.
@@ -32,16 +42,17 @@ class Linetypes {
   // A LAYER table entry's linetype (code 6).
   void takeLayer(const Entity& layer);
 
-  // The upper-cased linetype name the entity draws with: BYLAYER (or none) its layer's,
-  // BYBLOCK the one given for the block reference it is drawn in.
-  std::string nameFor(const Entity& entity, std::string_view byBlock) const;
+  // The linetype name the entity draws with, as the drawing writes it: BYLAYER (or none) its
+  // layer's, BYBLOCK the one given for the block reference it is drawn in. It points into the
+  // entity, the table or `byBlock`.
+  std::string_view nameFor(const Entity& entity, std::string_view byBlock) const;
   // The pattern of a resolved name; nullptr where the line is solid.
   const LinePattern* pattern(std::string_view name) const;
   double globalScale() const { return scale_; }
 
  private:
-  std::unordered_map<std::string, LinePattern> patterns_;  // by upper-cased name
-  std::unordered_map<std::string, std::string> ofLayer_;   // upper-cased layer to linetype
+  std::unordered_map<std::string, LinePattern, CaseBlindHash, CaseBlindEqual> patterns_;
+  std::unordered_map<std::string, std::string, CaseBlindHash, CaseBlindEqual> ofLayer_;
   double scale_ = 1;
 };
 

@@ -101,14 +101,15 @@ TEST(LinetypeOfEntity, OwnLayerOrBlockReference) {
     bool dashed;
   };
   const std::vector<Case> cases{
-      {"its own, any case", "0", "dashed", "", "DASHED", true},
+      {"its own, any case", "0", "dashed", "", "dashed", true},
       {"BYLAYER", "HIDDEN", "ByLayer", "", "DASHED", true},
       {"none given is BYLAYER", "hidden", nullptr, "", "DASHED", true},
       {"a layer without a linetype", "NEW", nullptr, "", "", false},
-      {"CONTINUOUS", "HIDDEN", "Continuous", "", "CONTINUOUS", false},
-      {"BYBLOCK takes the reference's", "HIDDEN", "BYBLOCK", "GAS", "GAS", true},
+      {"CONTINUOUS", "HIDDEN", "Continuous", "", "Continuous", false},
+      {"BYBLOCK takes the reference's", "HIDDEN", "ByBlock", "GAS", "GAS", true},
       {"BYBLOCK at the top is solid", "HIDDEN", "BYBLOCK", "", "", false},
       {"a linetype not in the table", "0", "NOSUCH", "", "NOSUCH", false},
+      {"a name around spaces", "0", " Dashed ", "", "Dashed", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
