@@ -73,6 +73,7 @@ set(quilmar_prep_sources
   src/prep/infinite_lines.cpp
   src/prep/input_file.cpp
   src/prep/leader_lines.cpp
+  src/prep/linetypes.cpp
   src/prep/mesh_edges.cpp
   src/prep/mtext_format.cpp
   src/prep/multileader.cpp

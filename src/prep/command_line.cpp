@@ -28,6 +28,7 @@ const char* const kUsageText =
     "                       insertion point (the default without --fit), or 'none'\n"
     "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
     "                       boundaries only\n"
+    "      --no-linetypes   with --fit, draw dashed linetypes as solid lines\n"
     "      --most-entities=N\n"
     "                       stop, writing nothing, when more than N entities would be\n"
     "                       written (default: 1000000)\n"
@@ -82,6 +83,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     else if (a == "--no-simplify") line.prep.simplify = false;
     else if (a == "--no-fills") line.prep.fills = false;
+    else if (a == "--no-linetypes") line.prep.linetypes = false;
     else if (a == "--tolerance" || a.starts_with("--tolerance=")) {
       std::string value;
       if (a == "--tolerance") {

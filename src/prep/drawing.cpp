@@ -152,6 +152,8 @@ void readHeader(Source& source, Drawing& drawing) {
       drawing.dimensionStyles.takeHeaderValue(variable, pair);
     } else if (variable == "$TEXTSIZE" || variable == "$MEASUREMENT") {
       drawing.textHeights.takeHeaderValue(variable, pair);
+    } else if (variable == "$LTSCALE") {
+      drawing.linetypes.takeHeaderValue(variable, pair);
     }
     source.advance();
   }
@@ -171,12 +173,18 @@ void readTables(Source& source, Drawing& drawing) {
       drawing.textHeights.takeStyle(layer);
       continue;
     }
+    if (isKindName(source.current(), "LTYPE")) {
+      takeEntity(source, layer);
+      drawing.linetypes.takeLinetype(layer);
+      continue;
+    }
     if (!isKindName(source.current(), "LAYER")) {
       source.advance();
       continue;
     }
     takeEntity(source, layer);
     if (!layer.has(2)) continue;  // the table's own head
+    drawing.linetypes.takeLayer(layer);
     const bool off = layer.integer(62, 7) < 0;
     const bool frozen = (layer.integer(70) & kLayerFrozen) != 0;
     if (off || frozen) drawing.hiddenLayers.insert(upperCased(trimmedText(layer.text(2))));

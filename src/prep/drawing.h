@@ -13,6 +13,7 @@
 
 #include "prep/dimension_style.h"
 #include "prep/dxf_reader.h"
+#include "prep/linetypes.h"
 #include "prep/text_codes.h"
 #include "prep/text_heights.h"
 
@@ -62,6 +63,7 @@ struct Drawing {
   std::vector<Entity> entities;
   DimensionStyles dimensionStyles;
   TextHeights textHeights;
+  Linetypes linetypes;
 
   bool layerHidden(std::string_view layer) const;
   const Block* block(std::string_view name) const;

@@ -21,6 +21,7 @@
 #include "prep/helix.h"
 #include "prep/infinite_lines.h"
 #include "prep/leader_lines.h"
+#include "prep/linetypes.h"
 #include "prep/mesh_edges.h"
 #include "prep/multileader.h"
 #include "prep/mtext_format.h"
@@ -71,6 +72,10 @@ constexpr double kNarrowestWidth = 1;
 constexpr double kClosestPatternLines = 1.5;
 // A pattern that needs more pieces than this in one hatch is drawn as its boundary.
 constexpr std::size_t kMostPatternPieces = 2000;
+// A linetype whose period is shorter than this on the screen (pixels) is drawn solid.
+constexpr double kFinestDashPeriod = 2;
+// An entity whose linetype would give more dashes and dots than this is drawn solid.
+constexpr double kMostDashPieces = 500;
 
 const std::unordered_set<std::string_view> kNotDrawn{
     "VIEWPORT", "IMAGE", "WIPEOUT", "OLEFRAME", "OLE2FRAME", "PDFUNDERLAY", "DWFUNDERLAY",
@@ -116,6 +121,7 @@ class Exploder {
     Affine m;
     int depth = 0;
     std::vector<const Block*> stack;
+    std::string byBlock;  // the linetype of the block reference drawn in, for BYBLOCK
   };
 
   // A drawing step's pen: its calls through `map` into the world, and on to the six kinds.
@@ -324,6 +330,55 @@ class Exploder {
     return true;
   }
 
+  // --- linetypes ---
+
+  struct Dashing {
+    const LinePattern* pattern = nullptr;
+    double scale = 1;
+  };
+
+  bool dashesDrawn() const { return options_.linetypes && options_.fitted && options_.screen.known; }
+
+  // The entity's dash pattern where the fitted screen shows it; none where it is solid.
+  std::optional<Dashing> dashingOf(const Entity& e, const Context& ctx) const {
+    if (!dashesDrawn()) return std::nullopt;
+    const Linetypes& linetypes = drawing_.linetypes;
+    const LinePattern* pattern = linetypes.pattern(linetypes.nameFor(e, ctx.byBlock));
+    if (pattern == nullptr) return std::nullopt;
+    const double scale = linetypes.globalScale() * e.number(48, 1) * mapScale(ctx.m);
+    if (!(scale > 0) || !(pattern->period() * scale * options_.screen.pixelsPerUnit() >= kFinestDashPeriod))
+      return std::nullopt;
+    return Dashing{pattern, scale};
+  }
+
+  // A world path as its dashes and dots; false (nothing drawn) where they would be too many.
+  bool layDashes(const std::vector<Vec2>& path, const Dashing& dashing) {
+    if (!(piecesAlong(pathLength(path), *dashing.pattern, dashing.scale) <= kMostDashPieces))
+      return false;
+    const DashPieces pieces = dashPieces(path, *dashing.pattern, dashing.scale);
+    for (const std::vector<Vec2>& dash : pieces.dashes) emitPolyline(dash);
+    for (const Vec2 dot : pieces.dots) emit(PointShape{worldPoint(dot)});
+    return true;
+  }
+
+  bool dashedConic(const Entity& e, const Context& ctx, const Conic& worldConic) {
+    const std::optional<Dashing> dashing = dashingOf(e, ctx);
+    return dashing && withinReach(worldConic) && layDashes(flattenConic(worldConic, tolerance_), *dashing);
+  }
+
+  // A polyline without widths, continuous in its pattern across its vertices.
+  bool dashedPolyline(const Entity& e, const Context& ctx, const std::vector<PathVertex>& vertices,
+                      bool closed, const Affine& map) {
+    const std::optional<Dashing> dashing = dashingOf(e, ctx);
+    if (!dashing) return false;
+    PathPiece piece;
+    piece.vertices = vertices;
+    piece.closed = closed;
+    std::vector<Vec2> path = pathPoints(piece, map);
+    if (closed && !path.empty()) path.push_back(path.front());
+    return layDashes(path, *dashing);
+  }
+
   // --- the kinds ---
 
   void entity(const Entity& e, const Context& ctx) {
@@ -374,7 +429,7 @@ class Exploder {
     auto insertBlock = [&](std::string_view handle, const Affine& placement) {
       const Block* block = drawing_.blockOfRecord(handle);
       if (!enter(e, block, ctx)) return;
-      expand(block, ctx.m.after(placement.after(translation(-block->baseX, -block->baseY))), ctx);
+      expand(block, ctx.m.after(placement.after(translation(-block->baseX, -block->baseY))), ctx, e);
     };
     if (drawMultileader(e, drawing_.encoding, tolerance_, pen, insertBlock)) return;
     if (!proxyGraphics(e, ctx)) skip(e, "multileader without leader lines or content");
@@ -417,6 +472,11 @@ class Exploder {
   }
 
   void line(const Entity& e, const Context& ctx) {
+    if (const std::optional<Dashing> dashing = dashingOf(e, ctx)) {
+      const std::vector<Vec2> path{ctx.m.apply({e.number(10), e.number(20)}),
+                                   ctx.m.apply({e.number(11), e.number(21)})};
+      if (layDashes(path, *dashing)) return;
+    }
     const Point2 a = pointOf(e, 10, 20, ctx.m);
     const Point2 b = pointOf(e, 11, 21, ctx.m);
     emit(LineShape{a, b});
@@ -448,11 +508,12 @@ class Exploder {
   void circle(const Entity& e, const Context& ctx) {
     const Affine map = objectMap(e, ctx);
     const Number radius = e.numberWithText(40);
-    if (map.isIdentity() && radius.value >= 0) {
+    if (map.isIdentity() && radius.value >= 0 && !dashingOf(e, ctx)) {
       const Point2 c = pointOf(e, 10, 20, map);
       return emit(CircleShape{c, radius});
     }
-    emitConic(circleArc({e.number(10), e.number(20)}, std::abs(radius.value), 0, 360).mapped(map));
+    const Conic conic = circleArc({e.number(10), e.number(20)}, std::abs(radius.value), 0, 360).mapped(map);
+    if (!dashedConic(e, ctx, conic)) emitConic(conic);
   }
 
   static bool plainAngle(const Number& angle) { return angle.value >= 0 && angle.value < 360; }
@@ -462,15 +523,15 @@ class Exploder {
     const Number radius = e.numberWithText(40);
     const Number start = e.numberWithText(50);
     const Number end = e.numberWithText(51);
-    if (map.isIdentity() && radius.value >= 0) {
+    if (map.isIdentity() && radius.value >= 0 && !dashingOf(e, ctx)) {
       const Point2 c = pointOf(e, 10, 20, map);
       return emit(ArcShape{c, radius,
                            plainAngle(start) ? start : computed(normalisedDegrees(start.value)),
                            plainAngle(end) ? end : computed(normalisedDegrees(end.value))});
     }
-    emitConic(circleArc({e.number(10), e.number(20)}, std::abs(radius.value), start.value,
-                        end.value)
-                  .mapped(map));
+    const Conic conic =
+        circleArc({e.number(10), e.number(20)}, std::abs(radius.value), start.value, end.value).mapped(map);
+    if (!dashedConic(e, ctx, conic)) emitConic(conic);
   }
 
   std::string shownText(std::string_view raw) {
@@ -599,6 +660,7 @@ class Exploder {
     const bool closed = (e.integer(70) & kPolylineClosed) != 0;
     const Affine map = objectMap(e, ctx, 38);
     if (widePolyline(vertices, closed, map)) return;
+    if (dashedPolyline(e, ctx, vertices, closed, map)) return;
     polylineSegments(vertices, closed, map);
   }
 
@@ -616,10 +678,12 @@ class Exploder {
     }
     if ((flags & kPolyline3d) != 0) {
       for (PathVertex& v : vertices) v.bulge = 0;
+      if (dashedPolyline(e, ctx, vertices, closed, ctx.m)) return;
       return polylineSegments(vertices, closed, ctx.m);
     }
     const Affine map = objectMap(e, ctx);
     if (widePolyline(vertices, closed, map)) return;
+    if (dashedPolyline(e, ctx, vertices, closed, map)) return;
     polylineSegments(vertices, closed, map);
   }
 
@@ -677,8 +741,10 @@ class Exploder {
     return true;
   }
 
-  void expand(const Block* block, const Affine& map, const Context& ctx) {
-    Context inner{map, ctx.depth + 1, ctx.stack};
+  // `owner` is the entity that draws the block: its linetype is the one BYBLOCK takes.
+  void expand(const Block* block, const Affine& map, const Context& ctx, const Entity& owner) {
+    Context inner{map, ctx.depth + 1, ctx.stack,
+                  dashesDrawn() ? std::string(drawing_.linetypes.nameFor(owner, ctx.byBlock)) : std::string()};
     inner.stack.push_back(block);
     const bool wasNested = nested_;
     nested_ = true;
@@ -704,7 +770,7 @@ class Exploder {
           scaling(e.number(41, 1), e.number(42, 1)).after(translation(-block->baseX, -block->baseY));
       auto copyAt = [&](int row, int column) {
         const Affine offset = translation(column * e.number(44), row * e.number(45));
-        expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx);
+        expand(block, toWorld.after(placed.after(offset.after(scaled))), ctx, e);
       };
       const std::size_t madeBefore = made_;
       // The first copy shows what each one makes: when it drew nothing, the others would skip
@@ -761,14 +827,14 @@ class Exploder {
     const Block* block = drawing_.block(e.text(2));
     if (block == nullptr && e.kind == "DIMENSION") return dimensionLines(e, ctx);
     if (!enter(e, block, ctx)) return;
-    expand(block, ctx.m, ctx);
+    expand(block, ctx.m, ctx, e);
   }
 
   // A table draws its anonymous block moved to its insertion point.
   void table(const Entity& e, const Context& ctx) {
     const Block* block = drawing_.block(e.text(2));
     if (!enter(e, block, ctx)) return;
-    expand(block, ctx.m.after(translation(e.number(10), e.number(20))), ctx);
+    expand(block, ctx.m.after(translation(e.number(10), e.number(20))), ctx, e);
   }
 
   void leader(const Entity& e, const Context& ctx) {
@@ -801,7 +867,7 @@ class Exploder {
     t1 = std::fmod(t1, kTwoPi);
     if (t1 <= t0 + 1e-12) t1 += kTwoPi;
     const Conic conic{{e.number(10), e.number(20)}, {major.x, major.y}, {minor.x, minor.y}, t0, t1};
-    emitConic(conic.mapped(ctx.m));
+    if (!dashedConic(e, ctx, conic.mapped(ctx.m))) emitConic(conic.mapped(ctx.m));
   }
 
   void spline(const Entity& e, const Context& ctx) {
@@ -828,10 +894,14 @@ class Exploder {
     for (Vec2& p : fit) p = ctx.m.apply(p);
     if (startTangent) startTangent = ctx.m.linear(*startTangent);
     if (endTangent) endTangent = ctx.m.linear(*endTangent);
-    if (curve.points.size() >= 2 && repaired(curve)) return emitPolyline(flattenNurbs(curve, tolerance_));
+    auto draw = [&](const std::vector<Vec2>& path) {
+      const std::optional<Dashing> dashing = dashingOf(e, ctx);
+      if (!dashing || !layDashes(path, *dashing)) emitPolyline(path);
+    };
+    if (curve.points.size() >= 2 && repaired(curve)) return draw(flattenNurbs(curve, tolerance_));
     if (fit.size() >= 2) {
       if ((e.integer(70) & kSplineClosed) != 0) fit.push_back(fit.front());
-      return emitPolyline(throughFitPoints(fit, startTangent, endTangent, tolerance_));
+      return draw(throughFitPoints(fit, startTangent, endTangent, tolerance_));
     }
     skip(e, "spline without points");
   }

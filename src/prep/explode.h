@@ -28,6 +28,7 @@ struct ExplodeOptions {
   TextMode text = TextMode::Converter;
   ScreenMap screen;        // where the world lands on the converter's screen, for fills
   bool fills = true;       // false: widths, fills and hatch patterns left out (centre lines, boundaries)
+  bool linetypes = true;   // false: every line solid (with --fit they are dashed by their linetype)
   bool fitted = false;     // --fit: the screen is the view, so XLINE and RAY reach its edges
 };
 

@@ -161,6 +161,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   how.mostShapes = options.mostShapes;
   how.text = options.text.value_or(options.fit ? TextMode::Strokes : TextMode::Converter);
   how.fills = options.fills;
+  how.linetypes = options.linetypes;
   how.fitted = options.fit;
   std::optional<ScreenFit> fit;
   if (options.fit) {

@@ -21,6 +21,7 @@ struct PrepOptions {
   bool fit = false;
   double tolerance = 0;  // 0: the default
   bool fills = true;     // false (--no-fills): centre lines and boundaries only
+  bool linetypes = true; // false (--no-linetypes): --fit draws every line solid
   std::size_t mostShapes = kMostShapes;  // more stops with TooManyShapes
   std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
   std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth

@@ -22,9 +22,10 @@ inline std::string dxfText(const Pairs& pairs) {
   return text;
 }
 
-// An ENTITIES section around the pairs, and optionally a BLOCKS section before it.
-inline std::string drawingWith(const Pairs& entities, const Pairs& blocks = {}) {
-  Pairs all;
+// An ENTITIES section around the pairs, and optionally a BLOCKS section before it and whole
+// sections (a HEADER, TABLES) before that.
+inline std::string drawingWith(const Pairs& entities, const Pairs& blocks = {}, const Pairs& sections = {}) {
+  Pairs all = sections;
   if (!blocks.empty()) {
     all.insert(all.end(), {{0, "SECTION"}, {2, "BLOCKS"}});
     all.insert(all.end(), blocks.begin(), blocks.end());

@@ -113,8 +113,9 @@ FLOORS = {
     "openscad_export.dxf": (98, 98, None, None, None),
     "polygon_arcs.dxf": (97, 98, 97, 93, 81),
     "qcad-example_R12.dxf": (97, 98, 98, 94, 79),
-    # its 6 DIMENSIONs without blocks, which ezdxf leaves out; its dashed linetypes, drawn solid
-    "rendering.dxf": (97, 88, 84, 73, 52),
+    # its 6 DIMENSIONs without blocks, which ezdxf leaves out; its dashed lines, whose dashes
+    # do not all fall where ezdxf's do
+    "rendering.dxf": (97, 90, 84, 73, 52),
     "sample.dxf": (97, 98, 98, 96, 67),
     "spline.dxf": (98, 98, None, None, None),
     "text_alignments.dxf": (98, 98, 98, 69, 94),
