@@ -27,6 +27,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 namespace {
 
 // splitmix64: fast, and the same sequence on every platform for a given seed.
@@ -172,16 +174,7 @@ class DxfWriter {
   }
 
   void flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        std::perror("make_drawing: write");
-        std::exit(1);
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    quilmar::bench::writeAllOrExit(fd_, buffer_, "make_drawing: write");
     written_ += buffer_.size();
     buffer_.clear();
   }

@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr int kBlockEntities = 50;
@@ -132,16 +134,7 @@ class Writer {
     if (out_.size() >= kFlushAt) flush();
   }
   void flush() {
-    std::size_t at = 0;
-    while (at < out_.size()) {
-      const ssize_t n = ::write(fd_, out_.data() + at, out_.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        std::perror("make_modern_drawing: write");
-        std::exit(1);
-      }
-      at += static_cast<std::size_t>(n);
-    }
+    quilmar::bench::writeAllOrExit(fd_, out_, "make_modern_drawing: write");
     written_ += out_.size();
     out_.clear();
   }

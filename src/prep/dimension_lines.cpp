@@ -24,8 +24,8 @@ constexpr int kKindBits = 7;
 constexpr int kOrdinateAlongX = 64;
 constexpr int kTrailingZerosLeftOut = 8;
 constexpr int kMostDecimals = 8;
-constexpr double kOrdinateLegArrows = 2;
-constexpr double kUprightTolerance = 3;  // degrees past upright a text may read before it turns  // an ordinate leader's straight ends, in arrow sizes
+constexpr double kOrdinateLegArrows = 2;  // an ordinate leader's straight ends, in arrow sizes
+constexpr double kUprightTolerance = 3;   // degrees past upright a text may read before it turns
 
 double turn(double radians) {
   const double r = std::fmod(radians, kTwoPi);

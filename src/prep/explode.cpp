@@ -361,8 +361,7 @@ class Exploder {
     return true;
   }
 
-  bool dashedConic(const Entity& e, const Context& ctx, const Conic& worldConic) {
-    const std::optional<Dashing> dashing = dashingOf(e, ctx);
+  bool dashedConic(const Conic& worldConic, const std::optional<Dashing>& dashing) {
     return dashing && withinReach(worldConic) && layDashes(flattenConic(worldConic, tolerance_), *dashing);
   }
 
@@ -508,12 +507,13 @@ class Exploder {
   void circle(const Entity& e, const Context& ctx) {
     const Affine map = objectMap(e, ctx);
     const Number radius = e.numberWithText(40);
-    if (map.isIdentity() && radius.value >= 0 && !dashingOf(e, ctx)) {
+    const std::optional<Dashing> dashing = dashingOf(e, ctx);
+    if (map.isIdentity() && radius.value >= 0 && !dashing) {
       const Point2 c = pointOf(e, 10, 20, map);
       return emit(CircleShape{c, radius});
     }
     const Conic conic = circleArc({e.number(10), e.number(20)}, std::abs(radius.value), 0, 360).mapped(map);
-    if (!dashedConic(e, ctx, conic)) emitConic(conic);
+    if (!dashedConic(conic, dashing)) emitConic(conic);
   }
 
   static bool plainAngle(const Number& angle) { return angle.value >= 0 && angle.value < 360; }
@@ -523,7 +523,8 @@ class Exploder {
     const Number radius = e.numberWithText(40);
     const Number start = e.numberWithText(50);
     const Number end = e.numberWithText(51);
-    if (map.isIdentity() && radius.value >= 0 && !dashingOf(e, ctx)) {
+    const std::optional<Dashing> dashing = dashingOf(e, ctx);
+    if (map.isIdentity() && radius.value >= 0 && !dashing) {
       const Point2 c = pointOf(e, 10, 20, map);
       return emit(ArcShape{c, radius,
                            plainAngle(start) ? start : computed(normalisedDegrees(start.value)),
@@ -531,7 +532,7 @@ class Exploder {
     }
     const Conic conic =
         circleArc({e.number(10), e.number(20)}, std::abs(radius.value), start.value, end.value).mapped(map);
-    if (!dashedConic(e, ctx, conic)) emitConic(conic);
+    if (!dashedConic(conic, dashing)) emitConic(conic);
   }
 
   std::string shownText(std::string_view raw) {
@@ -866,8 +867,9 @@ class Exploder {
     t0 = std::fmod(t0, kTwoPi);
     t1 = std::fmod(t1, kTwoPi);
     if (t1 <= t0 + 1e-12) t1 += kTwoPi;
-    const Conic conic{{e.number(10), e.number(20)}, {major.x, major.y}, {minor.x, minor.y}, t0, t1};
-    if (!dashedConic(e, ctx, conic.mapped(ctx.m))) emitConic(conic.mapped(ctx.m));
+    const Conic world = Conic{{e.number(10), e.number(20)}, {major.x, major.y}, {minor.x, minor.y}, t0, t1}
+                            .mapped(ctx.m);
+    if (!dashedConic(world, dashingOf(e, ctx))) emitConic(world);
   }
 
   void spline(const Entity& e, const Context& ctx) {
