@@ -311,10 +311,13 @@ void ScreenConsole::awaitKeyPress() {
 
 void ScreenConsole::restoreScreen() noexcept {
   if (restored_) return;
+  try {
+    settle();
+  } catch (...) {
+  }
   restored_ = true;
   typing_ = false;
   try {
-    settle();
     // A function-key line switched on while typing goes; nothing else on the screen changes.
     if (screen_.functionKeyLine()) screen_.setFunctionKeyLine(false);
     // The shell's prompt starts on a row of its own.
