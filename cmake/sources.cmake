@@ -39,6 +39,7 @@ set(quilmar_core_sources
   src/services/item_rule.cpp
   src/services/key_source.cpp
   src/services/line_editor.cpp
+  src/services/line_painter.cpp
   src/services/name_lookup.cpp
   src/services/number_text.cpp
   src/services/power_of_ten_table.cpp

@@ -23,6 +23,14 @@ inline sigset_t handBackSignals() {
   return set;
 }
 
+// The handed-back signals but the faults: a fault still hands the terminal back on the thread
+// where it happens.
+inline sigset_t handBackSignalsButFaults() {
+  sigset_t set = handBackSignals();
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&set, fault);
+  return set;
+}
+
 // The signals above held off for as long as it lives (already so inside their handlers).
 // Async-signal-safe.
 class HandBackSignalsHeld {

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "platform/cp437_glyphs.h"
 #include "platform/decimal_text.h"
 #include "platform/descriptor_io.h"
+#include "platform/hand_back_signals.h"
 #include "platform/retry_on_interrupt.h"
 #include "platform/terminal_signals.h"
 
@@ -174,6 +177,10 @@ bool PosixTerminal::takeResized(ScreenSize& size) {
   return true;
 }
 
+bool PosixTerminal::redrawWaits() const {
+  return TerminalSignals::resumed() || TerminalSignals::windowChanged();
+}
+
 int PosixTerminal::rowsSentToScrollback() const { return TerminalSignals::rowsSentToScrollback(); }
 
 void PosixTerminal::moveTo(int row, int column) {
@@ -309,7 +316,7 @@ std::optional<int> PosixTerminal::readKey(int timeoutMs) {
       return key;
     }
     if (inputClosed_) return std::nullopt;
-    if (onResume_ && (TerminalSignals::resumed() || TerminalSignals::windowChanged())) {
+    if (onResume_ && redrawWaits()) {
       onResume_();
     }
     const auto now = Clock::now();
@@ -339,6 +346,11 @@ void PosixTerminal::discardTypeAhead() {
   typedBeforeRawMode_ = 0;
   decoder_.reset();
   keys_.clear();
+}
+
+void PosixTerminal::takeSignalsHere(bool take) {
+  const sigset_t set = handBackSignalsButFaults();
+  ::pthread_sigmask(take ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
 }
 
 void PosixTerminal::pause(int milliseconds) { ::poll(nullptr, 0, milliseconds); }

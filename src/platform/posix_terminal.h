@@ -56,6 +56,10 @@ class PosixTerminal final : public Terminal {
   bool takeResized(ScreenSize& size) override;
   void setResumeHandler(std::function<void()> handler) override { onResume_ = std::move(handler); }
   void pause(int milliseconds) override;
+  bool redrawWaits() const override;
+  bool drawsAlongside() const override { return output_.hasWriter(); }
+  void takeSignalsHere(bool take) override;
+  void beginDrawingThread() override { keepDescriptorsApart(); }
 
  private:
   PosixTerminal(int outputFd, int inputFd, int ownedFd);

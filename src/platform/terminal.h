@@ -70,8 +70,19 @@ class Terminal {
   // scrolling region set for that size and its picture is to be drawn anew). Asked at every
   // output, so it answers with a plain flag.
   virtual bool takeResized(ScreenSize& /*size*/) { return false; }
+  // True while either waits to be taken: what is drawn from here goes onto a lost picture.
+  virtual bool redrawWaits() const { return false; }
   // Called when either happens while readKey waits.
   virtual void setResumeHandler(std::function<void()> /*handler*/) {}
+
+  // True when a thread of the terminal's own writes its output, so that drawing on another
+  // thread than the program's leaves the program only its own work.
+  virtual bool drawsAlongside() const { return false; }
+  // The signals that hand the terminal back are taken on the calling thread (true), or left
+  // to the process's other threads (false): they land on whichever thread draws.
+  virtual void takeSignalsHere(bool /*take*/) {}
+  // Called first on a thread that draws for the program.
+  virtual void beginDrawingThread() {}
 };
 
 }  // namespace quilmar::platform

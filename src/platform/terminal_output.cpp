@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -234,6 +235,15 @@ void writeOutHere() noexcept {
   gPending.soon = false;
 }
 
+}  // namespace
+
+// A table of descriptors shared by threads makes every read and write of the program's take
+// and drop a reference to its file, and lock its offset: a helper thread takes a copy of its
+// own (of the descriptors open now), and the program's files opened later stay its alone.
+void keepDescriptorsApart() noexcept { ::unshare(CLONE_FILES); }
+
+namespace {
+
 bool isDue() noexcept { return nowMs() - gPending.lastWrite >= TerminalOutput::kLatestMs; }
 
 }  // namespace
@@ -243,16 +253,17 @@ class TerminalWriter {
  public:
   // Nothing when no thread could be started: the program then writes itself.
   static std::unique_ptr<TerminalWriter> start() {
-    sigset_t blocked = handBackSignals();
+    sigset_t blocked = handBackSignalsButFaults();
     sigaddset(&blocked, SIGWINCH);
     sigaddset(&blocked, SIGINT);
-    // A fault of the writer's own still hands the terminal back where it happens.
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&blocked, fault);
     sigset_t previous;
     if (::pthread_sigmask(SIG_BLOCK, &blocked, &previous) != 0) return nullptr;
     std::unique_ptr<TerminalWriter> writer(new TerminalWriter);
     try {
       writer->thread_ = std::thread([w = writer.get()] { w->run(); });
+      // The program opens its files once the writer has its own descriptors.
+      std::unique_lock<std::mutex> lock(writer->lock_);
+      writer->progress_.wait(lock, [w = writer.get()] { return w->begun_; });
     } catch (const std::system_error&) {
       writer.reset();
     }
@@ -304,7 +315,10 @@ class TerminalWriter {
   bool hasWork() const { return !gPending.heldOff && gPending.handed > gPending.written; }
 
   void run() {
+    keepDescriptorsApart();
     std::unique_lock<std::mutex> lock(lock_);
+    begun_ = true;
+    progress_.notify_all();
     while (!quit_) {
       if (!hasWork()) {
         if (gPending.soon && !gPending.heldOff) {
@@ -339,6 +353,7 @@ class TerminalWriter {
   std::condition_variable work_;      // for the writer
   std::condition_variable progress_;  // for the program waiting on it
   bool quit_ = false;
+  bool begun_ = false;
   std::atomic<bool> waitedOn_{false};
   std::thread thread_;
 };

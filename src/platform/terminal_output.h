@@ -9,6 +9,11 @@ namespace quilmar::platform {
 
 class TerminalWriter;
 
+// Called first on a thread that works for the program's output: it keeps a table of
+// descriptors of its own, so that the program's reads and writes cost what they cost with one
+// thread. A failure leaves the table shared.
+void keepDescriptorsApart() noexcept;
+
 // The bytes on their way to the terminal. They go out when about 16 KiB are collected, on
 // flush(), and no later than about 30 ms after the previous write once flushSoon() asked for
 // them. One of them is active at a time.
@@ -35,6 +40,8 @@ class TerminalOutput {
   void append(std::string_view bytes);
   void append(char byte) { append(std::string_view(&byte, 1)); }
   bool empty() const;
+  // A writer thread writes the batches.
+  bool hasWriter() const { return writer_ != nullptr; }
   // Returns once the terminal has taken everything collected.
   void flush();
   void flushSoon();

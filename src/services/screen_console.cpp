@@ -54,6 +54,16 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
     // Continued after a stop (the terminal was someone else's meanwhile), or the window
     // changed size: drawn anew.
     terminal_->setResumeHandler([this] { presentNow(); });
+    if (outputIsConsole_ && terminal_->drawsAlongside()) {
+      painter_ = LinePainter::start(
+          *terminal_,
+          [this](std::string_view line) {
+            // A line painted after a continue or a new size goes onto the picture drawn anew.
+            if (terminal_->redrawWaits()) present();
+            output_->showPrintableLine(line, screen_.columns());
+          },
+          [this] { present(); });
+    }
   }
 }
 
@@ -103,38 +113,53 @@ int ScreenConsole::freshRow() const {
   return std::min(column == 1 ? row : row + 1, screen_.rows());
 }
 
+void ScreenConsole::settle() {
+  if (painter_) painter_->settle();
+}
+
 void ScreenConsole::presentNow() {
+  settle();
   present();
   if (mirror_) terminal_->flush();
 }
 
 void ScreenConsole::clearScreen() {
+  settle();
   Presenting presenting(*this);
   screen_.clear();
 }
 
 void ScreenConsole::showText(std::string_view text) {
+  settle();
   Presenting presenting(*this);
   output_->showFitted(text, screen_.columns());
 }
 
 void ScreenConsole::showLine(std::string_view text) {
+  settle();
   Presenting presenting(*this);
   output_->showFitted(text, screen_.columns());
   output_->showByte(13);
 }
 
 void ScreenConsole::showPrintableLine(PrintableText line) {
+  if (painter_ && line.text.size() <= LinePainter::kLongestLine) {
+    painter_->hand(line.text);
+    return;
+  }
+  settle();
   Presenting presenting(*this);
   output_->showPrintableLine(line.text, screen_.columns());
 }
 
 void ScreenConsole::listFiles(std::string_view pattern) {
+  settle();
   Presenting presenting(*this);
   showListing(files_, pattern, *output_, screen_.columns());
 }
 
 std::string ScreenConsole::readItem(std::string_view prompt) {
+  settle();
   Presenting presenting(*this);
   for (;;) {
     output_->showBytes(prompt);
@@ -264,17 +289,20 @@ std::string ScreenConsole::editLine() {
 }
 
 void ScreenConsole::writeDirect(std::string_view bytes) {
+  settle();
   output_->writeDirect(bytes);
   // What went onto the screen model is shown at once; a redirected output leaves the terminal be.
   if (outputIsConsole_) presentNow();
 }
 
 void ScreenConsole::discardTypeAhead() {
+  settle();
   heldKey_.reset();
   keys_->discardTypeAhead();
 }
 
 void ScreenConsole::awaitKeyPress() {
+  settle();
   presentNow();
   output_->flush();
   heldKey_.reset();
@@ -283,6 +311,10 @@ void ScreenConsole::awaitKeyPress() {
 
 void ScreenConsole::restoreScreen() noexcept {
   if (restored_) return;
+  try {
+    settle();
+  } catch (...) {
+  }
   restored_ = true;
   typing_ = false;
   try {

@@ -12,6 +12,7 @@
 #include "services/console_output.h"
 #include "services/key_source.h"
 #include "services/line_editor.h"
+#include "services/line_painter.h"
 #include "services/screen.h"
 #include "services/screen_mirror.h"
 
@@ -52,6 +53,9 @@ class ScreenConsole : public Console {
   // Brings the terminal up to date: within a short while, or at once (before a wait).
   void present();
   void presentNow();
+  // The lines handed to the painter are on the screen and the terminal's batch; the program
+  // draws from here.
+  void settle();
   // The row below everything shown (the line being typed included) where a fresh line starts.
   int freshRow() const;
   // The window took a new size: the model follows it and is drawn anew.
@@ -85,6 +89,9 @@ class ScreenConsole : public Console {
   std::size_t lineShown_ = 0;
   // The line being typed, while it is.
   const LineEditor* editing_ = nullptr;
+  // Paints the statements on a thread of its own where the terminal is written by one; last,
+  // so that it ends before what it paints.
+  std::unique_ptr<LinePainter> painter_;
 };
 
 }  // namespace quilmar

@@ -59,6 +59,7 @@ void ScriptedTerminal::clearRow(int row) {
 
 void ScriptedTerminal::scrollTextArea(int count) {
   for (int i = 0; i < count; ++i) {
+    scrollback_.push_back(rowText(1));
     for (int row = 1; row < size_.rows - 1; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
         cell(row, column) = cell(row + 1, column);
@@ -117,7 +118,8 @@ ScriptedConsole::ScriptedConsole(platform::FileSystem& files)
 ScriptedConsole::ScriptedConsole(platform::FileSystem& files, Options options)
     : terminal_(options.size),
       streams_(options.inputIsTerminal, options.outputIsTerminal, std::move(options.input)),
-      console_(std::make_unique<ScreenConsole>(files, streams_, &terminal_)) {}
+      console_((terminal_.setDrawsAlongside(options.drawsAlongside),
+                std::make_unique<ScreenConsole>(files, streams_, &terminal_))) {}
 
 std::string ScriptedConsole::row(int row) const {
   std::string text = terminal_.rowText(row);

@@ -51,6 +51,10 @@ class ScriptedTerminal final : public platform::Terminal {
     platform::CursorShape shape;
   };
   const std::vector<Look>& waits() const { return waits_; }
+  // The rows that scrolled out of the text area, in order: the terminal's scrollback.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
+  // Says its output has a writer thread of its own, so that the console paints alongside.
+  void setDrawsAlongside(bool alongside) { drawsAlongside_ = alongside; }
 
   // platform::Terminal
   platform::ScreenSize size() const override { return size_; }
@@ -67,6 +71,7 @@ class ScriptedTerminal final : public platform::Terminal {
   bool inputClosed() const override;
   void discardTypeAhead() override;
   void pause(int milliseconds) override;
+  bool drawsAlongside() const override { return drawsAlongside_; }
 
  private:
   static constexpr int kGap = -1;
@@ -86,6 +91,8 @@ class ScriptedTerminal final : public platform::Terminal {
   int ends_ = 0;
   int pausedMs_ = 0;
   std::vector<Look> waits_;
+  std::vector<std::string> scrollback_;
+  bool drawsAlongside_ = false;
 };
 
 // Standard streams in memory: the input bytes given up front, the output captured.
@@ -128,6 +135,7 @@ class ScriptedConsole {
     bool inputIsTerminal = true;
     bool outputIsTerminal = true;
     std::string input;  // standard input's bytes (used when it is not a terminal)
+    bool drawsAlongside = false;  // ScriptedTerminal::setDrawsAlongside
   };
 
   explicit ScriptedConsole(platform::FileSystem& files);
