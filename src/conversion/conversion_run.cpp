@@ -52,10 +52,13 @@ void ConversionRun::run() {
   // The entities, each by its reader. No end test: a drawing cut off before "EOF" fails.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    const EntityKind named =
-        entityKindOf(calls_.readLine(kDrawingChannel, linePieces, place("entity name read")));
+    // The lines between entities name nothing: a loop of their own, with no call in it.
+    EntityKind named;
+    do {
+      named = entityKindOf(calls_.readLine(kDrawingChannel, linePieces, place("entity name read")));
+    } while (named == EntityKind::None);
     if (named == EntityKind::End) break;
-    if (named != EntityKind::None) reader.read(named);
+    reader.read(named);
   }
 
   // The trailer, the files closed in reverse order, and the closing lines.

@@ -1,5 +1,6 @@
 #include "conversion/entity_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -33,6 +34,11 @@ template <EntityKind kKind>
 void EntityReader::readKind() {
   static constexpr const KindReading& reading = readingOf(kKind);
   constexpr std::size_t kRows = reading.rows.size();
+  // A kind's codes are all of one length, so a code line's key takes that many bytes.
+  constexpr std::size_t kCodeSize = reading.rows[0].code.size();
+  static_assert(std::ranges::all_of(reading.rows, [](const ValueRow& row) {
+    return row.code.size() == kCodeSize;
+  }));
   const auto take = [this](const ValueRow& row) __attribute__((always_inline)) {
     const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
     switch (row.shape) {
@@ -49,11 +55,11 @@ void EntityReader::readKind() {
   };
   for (;;) {
     // One key for the code line, compared with each row's as a number; at most one matches.
-    const std::uint64_t code =
-        ShortText::keyOf(calls_.readLine(kDrawingChannel, code_, reading.codeRead));
+    const std::uint64_t code = ShortText::keyOfLength<kCodeSize>(
+        calls_.readLine(kDrawingChannel, code_, reading.codeRead));
     bool completed = false;
     const auto tryRow = [&](const ValueRow& row, bool completing) __attribute__((always_inline)) {
-      if (code != row.code.key()) return false;
+      if (code != row.code.keyOfLength()) return false;
       take(row);
       completed = completing;
       return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -30,10 +31,26 @@ class ShortText {
   }
 
   constexpr std::uint64_t key() const { return key_; }
+  constexpr std::size_t size() const { return static_cast<std::size_t>(key_ >> 56); }
+
+  // For texts all of one length: the text's bytes with its length above them, which a line's
+  // key of that length equals only when the line is the text. Cheaper than keyOf: one mask of
+  // a fixed size and one shift.
+  constexpr std::uint64_t keyOfLength() const {
+    return (key_ & ~(std::uint64_t{0xFF} << 56)) | static_cast<std::uint64_t>(size()) << (8 * size());
+  }
+  // The key of a line against texts of kSize bytes: its first kSize bytes, its length above
+  // them. Every line is shorter than 2^16 bytes, so the length never reaches the top.
+  template <std::size_t kSize>
+  static std::uint64_t keyOfLength(PaddedLine line) {
+    static_assert(kSize >= 1 && kSize <= 6);
+    constexpr std::uint64_t kBytes = (std::uint64_t{1} << (8 * kSize)) - 1;
+    return (firstBytes(line) & kBytes) | static_cast<std::uint64_t>(line.size()) << (8 * kSize);
+  }
   // The key of a line: 0 for a line no short text can be.
   static std::uint64_t keyOf(PaddedLine line) {
     const auto size = static_cast<std::uint64_t>(line.size());
-    const std::uint64_t bytes = firstBytes(line) & ((std::uint64_t{1} << (8 * (size & 7))) - 1);
+    const std::uint64_t bytes = firstBytes(line) & kFirstBytes[size & 7];
     return size - 1 < 7 ? bytes | size << 56 : 0;
   }
 
@@ -47,6 +64,13 @@ class ShortText {
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
   }
+
+  // The masks of a line's first 0 to 7 bytes.
+  static constexpr std::array<std::uint64_t, 8> kFirstBytes = [] {
+    std::array<std::uint64_t, 8> masks{};
+    for (std::size_t size = 0; size < masks.size(); ++size) masks[size] = (std::uint64_t{1} << (8 * size)) - 1;
+    return masks;
+  }();
 
   std::uint64_t key_ = 0;
 };

@@ -106,11 +106,21 @@ struct PlainDecimal {
 #endif
 }
 
+// The digit bits of the first 0 to 8 bytes of a word.
+inline constexpr std::array<std::uint64_t, 9> kDigitBits = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t count = 0; count < masks.size(); ++count) {
+    masks[count] = count == 8 ? 0x0F0F0F0F0F0F0F0Fu : 0x0F0F0F0F0F0F0F0Fu & ((std::uint64_t{1} << (8 * count)) - 1);
+  }
+  return masks;
+}();
+
 // The value of the first `count` (0 to 8) digits of `word`.
 [[gnu::always_inline]] inline std::uint64_t digitsValue(std::uint64_t word, int count) {
-  // Leading zeros come in below the digits: byte 0 holds the first of eight digits.
-  const int shift = 8 * (8 - count);
-  std::uint64_t x = ((word & 0x0F0F0F0F0F0F0F0Fu) << (shift / 2)) << (shift - shift / 2);
+  // Leading zeros come in below the digits: byte 0 holds the first of eight digits. No digits
+  // leave nothing to move, so the shift may wrap to 0 then.
+  const auto digits = static_cast<unsigned>(count);
+  std::uint64_t x = (word & kDigitBits[digits]) << ((64 - 8 * digits) & 63);
   x = (x * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
   x = (x * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
   return (x * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;

@@ -84,7 +84,7 @@ class TextFile {
     const UInt128 pair = static_cast<UInt128>(open->lineBytes[word + 1]) << 64 | open->lineBytes[word];
     const auto bits = static_cast<std::uint64_t>(pair >> (begin % 64));
     if (bits == 0) return false;
-    const std::size_t stop = begin + static_cast<std::size_t>(std::countr_zero(bits));
+    const std::size_t stop = begin + static_cast<std::uint32_t>(std::countr_zero(bits));
     // The byte after the data is a 0 (see fill), so a 13 that ends the data is no pair here.
     std::uint16_t lineEnd;
     std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);

@@ -16,13 +16,18 @@ namespace {
 
 // A line compared as one number against the same line compared byte by byte: lines of every
 // length around the seven bytes a short text holds, equal, one byte off, or a prefix.
-TEST(ShortText, ComparesAsTheBytesDo) {
-  constexpr std::string_view kTexts[] = {" 10", "  1", "LINE", "CIRCLE", "EOF", "POINT", "ABCDEFG"};
-  constexpr ShortText kKeys[] = {ShortText(" 10"),    ShortText("  1"),   ShortText("LINE"),
-                                 ShortText("CIRCLE"), ShortText("EOF"),   ShortText("POINT"),
-                                 ShortText("ABCDEFG")};
+constexpr std::string_view kTexts[] = {" 10", "  1", "LINE", "CIRCLE", "EOF", "POINT", "ABCDEFG"};
+constexpr ShortText kKeys[] = {ShortText(" 10"),    ShortText("  1"),   ShortText("LINE"),
+                               ShortText("CIRCLE"), ShortText("EOF"),   ShortText("POINT"),
+                               ShortText("ABCDEFG")};
+
+// Lines around the texts: each text, one byte off, its prefixes, and a few others; with the
+// texts of three bytes followed by more bytes, and longer than 256 bytes (a length that
+// overflows a byte lands on another text's length there).
+std::vector<std::string> linesAroundTexts() {
   std::vector<std::string> lines = {"", " ", "LINES", "LIN", "LINE\r", "ABCDEFGH", "10", " 1",
-                                    std::string("LINE\0", 5), "line", " 10 "};
+                                    std::string("LINE\0", 5), "line", " 10 ",
+                                    " 10" + std::string(256, ' '), " 10" + std::string(253, '0')};
   for (std::string_view text : kTexts) {
     lines.emplace_back(text);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -32,7 +37,11 @@ TEST(ShortText, ComparesAsTheBytesDo) {
       lines.emplace_back(text.substr(0, i));
     }
   }
-  for (const std::string& line : lines) {
+  return lines;
+}
+
+TEST(ShortText, ComparesAsTheBytesDo) {
+  for (const std::string& line : linesAroundTexts()) {
     // As the line reader gives it: kLineSlack bytes of no meaning after the line.
     for (char pad : {'E', '9', '\r', ' ', '\0'}) {
       const PaddedText padded(line, pad);
@@ -42,6 +51,30 @@ TEST(ShortText, ComparesAsTheBytesDo) {
       }
     }
   }
+}
+
+// A line's key of one length against the texts of that length, as the entity readers compare
+// code lines, and against the bytes.
+template <std::size_t kSize>
+void expectKeysOfLengthCompareAsTheBytesDo() {
+  for (const std::string& line : linesAroundTexts()) {
+    for (char pad : {'E', '9', '\r', ' ', '\0'}) {
+      const PaddedText padded(line, pad);
+      for (std::size_t k = 0; k < std::size(kTexts); ++k) {
+        if (kTexts[k].size() != kSize) continue;
+        EXPECT_EQ(ShortText::keyOfLength<kSize>(padded.line()) == kKeys[k].keyOfLength(),
+                  line == kTexts[k])
+            << "'" << line << "' and '" << kTexts[k] << "', padded with " << int{pad};
+      }
+    }
+  }
+}
+
+TEST(ShortText, KeysOfOneLengthCompareAsTheBytesDo) {
+  expectKeysOfLengthCompareAsTheBytesDo<3>();
+  expectKeysOfLengthCompareAsTheBytesDo<4>();
+  expectKeysOfLengthCompareAsTheBytesDo<5>();
+  expectKeysOfLengthCompareAsTheBytesDo<6>();
 }
 
 // The kind by one multiply and one compare against the kind by comparing the bytes with each name.
