@@ -1,0 +1,85 @@
+#include "e2e/syscall_hold.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace quilmar::e2e {
+
+namespace {
+
+constexpr auto kAttachTimeout = std::chrono::seconds(15);
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+int tracerOf(const std::filesystem::path& status) {
+  std::ifstream lines(status);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10));
+  }
+  return -1;
+}
+
+}  // namespace
+
+SyscallHold::SyscallHold(int pid, const std::string& syscall, At at,
+                         std::chrono::milliseconds hold)
+    : pid_(pid) {
+  const std::string microseconds = std::to_string(
+      std::chrono::duration_cast<std::chrono::microseconds>(hold).count());
+  const std::vector<std::string> arguments{
+      "strace", "-qq", "-f", "-p", std::to_string(pid), "-o", "/dev/null", "-e", "trace=" + syscall,
+      "-e",
+      "inject=" + syscall + (at == At::Entry ? ":delay_enter=" : ":delay_exit=") + microseconds};
+  tracer_ = ::fork();
+  if (tracer_ == 0) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+SyscallHold::~SyscallHold() {
+  if (tracer_ <= 0) return;
+  ::kill(tracer_, SIGTERM);  // strace detaches and lets the program go on
+  int status = 0;
+  ::waitpid(tracer_, &status, 0);
+}
+
+bool SyscallHold::attached() {
+  if (tracer_ <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kAttachTimeout;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(tracer_, &status, WNOHANG) == tracer_) {
+      tracer_ = -1;  // strace is missing or refused
+      return false;
+    }
+    bool every = true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      every = every && tracerOf(task.path() / "status") == tracer_;
+    }
+    if (every && !error) return true;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
+}
+
+bool SyscallHold::inCall(long number) const {
+  std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+  long current = -1;
+  return call >> current && current == number;
+}
+
+}  // namespace quilmar::e2e

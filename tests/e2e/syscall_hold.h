@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace quilmar::e2e {
+
+// strace attached to a running program, holding every call of one system call that the program
+// makes from then on for `hold`, at its entry or at its exit, while the call's effect is the
+// kernel's as usual. A signal sent meanwhile waits and is handled as the call returns. strace
+// lets go when the program ends or the object goes.
+class SyscallHold {
+ public:
+  enum class At { Entry, Exit };
+
+  SyscallHold(int pid, const std::string& syscall, At at, std::chrono::milliseconds hold);
+  ~SyscallHold();
+  SyscallHold(const SyscallHold&) = delete;
+  SyscallHold& operator=(const SyscallHold&) = delete;
+
+  // Every thread of the program is traced; false when strace could not attach in time.
+  bool attached();
+  // The program's main thread is inside system call `number` (<sys/syscall.h>) now.
+  bool inCall(long number) const;
+
+ private:
+  int pid_;
+  int tracer_ = -1;
+};
+
+}  // namespace quilmar::e2e
