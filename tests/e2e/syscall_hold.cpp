@@ -25,17 +25,30 @@ int tracerOf(const std::filesystem::path& status) {
   return -1;
 }
 
+// strace's options for the hold, after the program's own.
+std::vector<std::string> holdOptions(const std::string& syscall, SyscallHold::At at,
+                                     std::chrono::milliseconds hold) {
+  const std::string microseconds = std::to_string(
+      std::chrono::duration_cast<std::chrono::microseconds>(hold).count());
+  const char* when = at == SyscallHold::At::Entry ? ":delay_enter=" : ":delay_exit=";
+  return {"-qq", "-f", "-o", "/dev/null", "-e", "trace=" + syscall,
+          "-e", "inject=" + syscall + when + microseconds};
+}
+
 }  // namespace
+
+std::string SyscallHold::commandPrefix(const std::string& syscall, At at,
+                                       std::chrono::milliseconds hold) {
+  std::string command = "strace -D";  // strace as the program's grandchild
+  for (const std::string& option : holdOptions(syscall, at, hold)) command += " " + option;
+  return command + " ";
+}
 
 SyscallHold::SyscallHold(int pid, const std::string& syscall, At at,
                          std::chrono::milliseconds hold)
     : pid_(pid) {
-  const std::string microseconds = std::to_string(
-      std::chrono::duration_cast<std::chrono::microseconds>(hold).count());
-  const std::vector<std::string> arguments{
-      "strace", "-qq", "-f", "-p", std::to_string(pid), "-o", "/dev/null", "-e", "trace=" + syscall,
-      "-e",
-      "inject=" + syscall + (at == At::Entry ? ":delay_enter=" : ":delay_exit=") + microseconds};
+  std::vector<std::string> arguments{"strace", "-p", std::to_string(pid)};
+  for (std::string& option : holdOptions(syscall, at, hold)) arguments.push_back(option);
   tracer_ = ::fork();
   if (tracer_ == 0) {
     std::vector<char*> argv;

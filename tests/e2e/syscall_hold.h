@@ -18,6 +18,11 @@ class SyscallHold {
   SyscallHold(const SyscallHold&) = delete;
   SyscallHold& operator=(const SyscallHold&) = delete;
 
+  // The same hold over a whole run: the start of a shell command that runs a program under
+  // strace, the program still the shell's child.
+  static std::string commandPrefix(const std::string& syscall, At at,
+                                   std::chrono::milliseconds hold);
+
   // Every thread of the program is traced; false when strace could not attach in time.
   bool attached();
   // The program's main thread is inside system call `number` (<sys/syscall.h>) now.
