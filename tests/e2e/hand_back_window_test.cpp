@@ -24,7 +24,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const std::string kPrompt = "FILE WITHOUT EXTENSION : ? ";
 // Each held call lasts this long: the second signal has time to land on a loaded machine.
 constexpr milliseconds kHold(2000);
 // A hand-back to a terminal that takes nothing waits a quarter of a second per write.
@@ -32,11 +31,8 @@ constexpr milliseconds kHandBackBound(5000);
 
 class HandBackWindow : public HandBackFixture {
  protected:
-  void startAndType(const std::string& typed) {
-    start(shellQuoted(QUILMAR_BINARY));
-    ASSERT_TRUE(pane_->waitForText(kPrompt.substr(0, kPrompt.size() - 1))) << pane_->screen();
-    pane_->sendText(typed);
-    ASSERT_TRUE(pane_->waitForText(kPrompt + typed)) << pane_->screen();
+  void startTyping(const std::string& typed) {
+    ASSERT_NO_FATAL_FAILURE(startAndType(typed));
     pid_ = pane_->programPid();
     ASSERT_GT(pid_, 0);
   }
@@ -74,7 +70,7 @@ TEST_P(HeldHandBack, GivesTheShellItsModes) {
 #if QUILMAR_SANITIZED
   GTEST_SKIP() << "the leak checker traces the program itself at its end";
 #endif
-  ASSERT_NO_FATAL_FAILURE(startAndType("PLAN"));
+  ASSERT_NO_FATAL_FAILURE(startTyping("PLAN"));
   SyscallHold hold(pid_, window.syscall, window.at, kHold);
   ASSERT_TRUE(hold.attached()) << "strace could not attach (tools/install-test-packages)";
   if (window.ending == 0) {
@@ -124,7 +120,7 @@ class StoppedOutput {
 };
 
 TEST_F(HandBackWindow, AnEndingSignalGivesTheModesBackToATerminalThatTakesNoOutput) {
-  ASSERT_NO_FATAL_FAILURE(startAndType("PLA"));
+  ASSERT_NO_FATAL_FAILURE(startTyping("PLA"));
   {
     const StoppedOutput stopped(pane_->format("#{pane_tty}"));
     ASSERT_TRUE(stopped.stopped());
