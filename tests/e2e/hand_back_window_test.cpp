@@ -51,7 +51,9 @@ struct HeldWindow {
   int landing;          // the signal sent while it is held
 };
 
-void PrintTo(const HeldWindow& window, std::ostream* out) { *out << window.name; }
+void PrintTo(const HeldWindow& window, std::ostream* out) {
+  *out << window.name;
+}
 
 const HeldWindow kHeldWindows[] = {
     // The continue comes between the modes given back and the handlers taken away.
@@ -80,7 +82,8 @@ TEST_P(HeldHandBack, GivesTheShellItsModes) {
   }
   ASSERT_TRUE(pane_->waitFor([&](const auto&) {
     return hold.inCall(window.number) && modesGivenBack() == window.modesGivenBack;
-  })) << "never held in " << window.syscall;
+  })) << "never held in "
+      << window.syscall;
   ASSERT_EQ(::kill(pid_, window.landing), 0);
   ASSERT_TRUE(pane_->waitForText("ENDED")) << pane_->screen();
   EXPECT_EQ(fileText("after"), fileText("before"));

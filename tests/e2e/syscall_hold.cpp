@@ -28,11 +28,13 @@ int tracerOf(const std::filesystem::path& status) {
 // strace's options for the hold, after the program's own.
 std::vector<std::string> holdOptions(const std::string& syscall, SyscallHold::At at,
                                      std::chrono::milliseconds hold) {
-  const std::string microseconds = std::to_string(
-      std::chrono::duration_cast<std::chrono::microseconds>(hold).count());
+  const std::string microseconds =
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(hold).count());
   const char* when = at == SyscallHold::At::Entry ? ":delay_enter=" : ":delay_exit=";
-  return {"-qq", "-f", "-o", "/dev/null", "-e", "trace=" + syscall,
-          "-e", "inject=" + syscall + when + microseconds};
+  return {"-qq", "-f",
+          "-o",  "/dev/null",
+          "-e",  "trace=" + syscall,
+          "-e",  "inject=" + syscall + when + microseconds};
 }
 
 }  // namespace
@@ -44,10 +46,11 @@ std::string SyscallHold::commandPrefix(const std::string& syscall, At at,
   return command + " ";
 }
 
-SyscallHold::SyscallHold(int pid, const std::string& syscall, At at,
-                         std::chrono::milliseconds hold)
-    : pid_(pid) {
+SyscallHold::SyscallHold(int pid, const std::string& syscall, At at, std::chrono::milliseconds hold,
+                         const std::string& path)
+    : pid_(pid), path_(path) {
   std::vector<std::string> arguments{"strace", "-p", std::to_string(pid)};
+  if (!path.empty()) arguments.insert(arguments.end(), {"-P", path});
   for (std::string& option : holdOptions(syscall, at, hold)) arguments.push_back(option);
   tracer_ = ::fork();
   if (tracer_ == 0) {
@@ -90,9 +93,17 @@ bool SyscallHold::attached() {
 }
 
 bool SyscallHold::inCall(long number) const {
-  std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+  const std::string process = "/proc/" + std::to_string(pid_);
+  std::ifstream call(process + "/syscall");
   long current = -1;
-  return call >> current && current == number;
+  std::string descriptor;
+  if (!(call >> current >> descriptor) || current != number) return false;
+  if (path_.empty()) return true;
+  const long fd = std::stol(descriptor, nullptr, 16);
+  std::error_code error;
+  const std::filesystem::path file =
+      std::filesystem::read_symlink(process + "/fd/" + std::to_string(fd), error);
+  return !error && file == path_;
 }
 
 }  // namespace quilmar::e2e

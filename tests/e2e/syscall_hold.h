@@ -13,7 +13,9 @@ class SyscallHold {
  public:
   enum class At { Entry, Exit };
 
-  SyscallHold(int pid, const std::string& syscall, At at, std::chrono::milliseconds hold);
+  // `path`, when given, narrows the hold to the calls on that file.
+  SyscallHold(int pid, const std::string& syscall, At at, std::chrono::milliseconds hold,
+              const std::string& path = "");
   ~SyscallHold();
   SyscallHold(const SyscallHold&) = delete;
   SyscallHold& operator=(const SyscallHold&) = delete;
@@ -25,11 +27,13 @@ class SyscallHold {
 
   // Every thread of the program is traced; false when strace could not attach in time.
   bool attached();
-  // The program's main thread is inside system call `number` (<sys/syscall.h>) now.
+  // The program's main thread is inside system call `number` (<sys/syscall.h>) now, on the
+  // hold's file when it has one.
   bool inCall(long number) const;
 
  private:
   int pid_;
+  std::string path_;
   int tracer_ = -1;
 };
 
