@@ -16,12 +16,23 @@ namespace quilmar::e2e {
 // program's status, and the shell writes ENDED when it is done.
 class HandBackFixture : public ::testing::Test {
  protected:
+  static inline const std::string kNamePrompt = "FILE WITHOUT EXTENSION : ? ";
+
   void start(const std::string& program) {
     std::filesystem::copy_file(kExamples / "PLAN.DXF", folder_.path() / "PLAN.DXF");
     pane_ = std::make_unique<TmuxSession>(sockets_.path(), folder_.path(),
                                           "stty -g > before; " + program +
                                               "; echo $? > status; stty -g > after; echo ENDED; "
                                               "exec sleep 600");
+  }
+
+  // The program started, and `typed` shown after its prompt for the drawing's name.
+  void startAndType(const std::string& typed) {
+    start(shellQuoted(QUILMAR_BINARY));
+    ASSERT_TRUE(pane_->waitForText(kNamePrompt.substr(0, kNamePrompt.size() - 1)))
+        << pane_->screen();
+    pane_->sendText(typed);
+    ASSERT_TRUE(pane_->waitForText(kNamePrompt + typed)) << pane_->screen();
   }
 
   std::string fileText(const std::string& name) { return readFile(folder_.path() / name); }

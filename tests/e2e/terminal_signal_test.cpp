@@ -23,15 +23,7 @@ namespace fs = std::filesystem;
 const std::string kPrompt = "FILE WITHOUT EXTENSION : ? ";
 constexpr int kPromptRow = 5;  // below the listing of one drawing and an empty row
 
-class TerminalSignal : public HandBackFixture {
- protected:
-  void startAndType(const std::string& typed) {
-    start(shellQuoted(QUILMAR_BINARY));
-    ASSERT_TRUE(pane_->waitForText(kPrompt.substr(0, kPrompt.size() - 1))) << pane_->screen();
-    pane_->sendText(typed);
-    ASSERT_TRUE(pane_->waitForText(kPrompt + typed)) << pane_->screen();
-  }
-};
+class TerminalSignal : public HandBackFixture {};
 
 class EndingSignal : public TerminalSignal, public ::testing::WithParamInterface<int> {};
 

@@ -1,5 +1,6 @@
 // What a user at a real terminal meets beyond single keys: the scrollback after a long listing
-// and a long conversion, statements shown while the drawing is still being read, keys typed
+// and a long conversion, statements shown while the drawing is still being read, a window that
+// changes size during a listing or a conversion, keys typed
 // before the program started, Esc typed ahead. Under tmux at 80 x 25.
 #include <gtest/gtest.h>
 
@@ -16,12 +17,14 @@
 #include <thread>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "e2e/syscall_hold.h"
 #include "e2e/tmux_session.h"
 
 namespace quilmar::e2e {
@@ -245,6 +248,72 @@ TEST_F(TmuxConsole, AConversionGoesOnAtTheWindowsNewSize) {
   EXPECT_EQ(rows[27], "THE END") << screen();
   EXPECT_TRUE(std::regex_match(rows[25], statement)) << screen();
 }
+
+// A window that changes size while a long listing goes out to a slow terminal.
+struct ListingResize {
+  const char* name;
+  int columns;
+  int rows;
+  std::size_t promptRow;  // from 0
+};
+
+void PrintTo(const ListingResize& resize, std::ostream* out) { *out << resize.name; }
+
+class ListingAtANewSize : public TmuxConsole,
+                          public ::testing::WithParamInterface<ListingResize> {};
+
+TEST_P(ListingAtANewSize, EndsWithThePromptInTheNewTextArea) {
+  const ListingResize& resize = GetParam();
+  // Far more listing rows than the program's pending output holds, and a terminal slowed to a
+  // few of its batches a second: the listing is still going out when the window changes.
+  constexpr int kDrawings = 20000;
+  constexpr std::chrono::milliseconds kWriteHold(400);
+  for (int i = 0; i < kDrawings; ++i) writeFile(work_ / ("D" + std::to_string(i) + ".DXF"), "");
+  session_ = std::make_unique<TmuxSession>(
+      root_.path(), work_,
+      SyscallHold::commandPrefix("write", SyscallHold::At::Entry, kWriteHold) +
+          shellQuoted(QUILMAR_BINARY) + "; exec sleep 600");
+  const std::regex entry("D[0-9]+ +\\.DXF.*");
+  ASSERT_TRUE(session_->waitFor([&](const auto& rows) {
+    return std::regex_match(rows[0], entry);
+  })) << screen();
+  ASSERT_EQ(screen().find(kPromptRow), std::string::npos) << "the listing ended before";
+  toolOutput({"tmux", "-S", (root_.path() / "tmux.sock").string(), "resize-window", "-x",
+              std::to_string(resize.columns), "-y", std::to_string(resize.rows)});
+  // The rows kept (down to the cursor, cut at a narrower width) and the prompt below them, the
+  // function-key row blank.
+  const std::size_t height = static_cast<std::size_t>(resize.rows);
+  const std::size_t prompt = resize.promptRow;
+  ASSERT_TRUE(session_->waitFor(
+      [&](const auto& rows) { return rows.size() == height && rows[prompt] == kPromptRow; },
+      std::chrono::seconds(60)))
+      << screen();
+  const auto rows = session_->rows();
+  const std::regex whole("(D[0-9]+ +\\.DXF *){4}");
+  for (std::size_t row = 0; row + 3 < prompt; ++row) {
+    if (resize.columns >= 80) {
+      EXPECT_TRUE(std::regex_match(rows[row], whole)) << screen();
+    } else {
+      EXPECT_TRUE(rows[row].size() == static_cast<std::size_t>(resize.columns) &&
+                  std::regex_match(rows[row], entry))
+          << screen();
+    }
+  }
+  EXPECT_EQ(rows[prompt - 3], "") << screen();
+  EXPECT_TRUE(std::regex_match(rows[prompt - 2], std::regex(" [0-9]+ Bytes free"))) << screen();
+  EXPECT_EQ(rows[prompt - 1], "") << screen();
+  for (std::size_t row = prompt + 1; row < height; ++row) EXPECT_EQ(rows[row], "") << screen();
+  EXPECT_EQ(session_->format("#{scroll_region_upper}:#{scroll_region_lower}"),
+            "0:" + std::to_string(resize.rows - 2));
+  EXPECT_EQ(session_->format("#{cursor_x} #{cursor_y}"), "27 " + std::to_string(prompt));
+}
+
+// Shrunk, the last rows down to the cursor stay; grown, the rows stay where they were and the
+// prompt goes on below them without a scroll.
+INSTANTIATE_TEST_SUITE_P(ShrunkAndGrown, ListingAtANewSize,
+                         ::testing::Values(ListingResize{"Shrunk", 40, 12, 10},
+                                           ListingResize{"Grown", 90, 30, 24}),
+                         [](const auto& resize) { return std::string(resize.param.name); });
 
 TEST_F(TmuxConsole, EnterTypedBeforeTheProgramStartedEndsTheName) {
   writeFile(work_ / "PLAN.DXF", drawingOfLines(2) + kDrawingEnd);

@@ -115,6 +115,16 @@ UnreadTerminal::~UnreadTerminal() {
 
 std::string UnreadTerminal::modes() const { return modesText(slave_); }
 
+void UnreadTerminal::type(const std::string& keys) {
+  if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("keys not typed");
+  }
+}
+
+bool UnreadTerminal::stopOutput(bool stopped) {
+  return ::tcflow(slave_, stopped ? TCOOFF : TCOON) == 0;
+}
+
 std::string UnreadTerminal::drain(std::chrono::milliseconds quiet) {
   std::string bytes;
   for (;;) {

@@ -25,6 +25,10 @@ class UnreadTerminal {
   // The terminal's modes now, and as they were before the program started.
   std::string modes() const;
   const std::string& modesBefore() const { return modesBefore_; }
+  // Keys typed now.
+  void type(const std::string& keys);
+  // The terminal's output stopped (as by XOFF) or going on again.
+  bool stopOutput(bool stopped);
   // Reads everything the terminal has been sent, until nothing more came for `quiet`.
   std::string drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
   // Polls the program's state letter (/proc: 'S' sleeping, 'T' stopped); false after `timeout`.

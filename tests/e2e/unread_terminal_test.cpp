@@ -1,10 +1,12 @@
 // The program on a pseudo-terminal that nobody reads for a while: its writes wait, and a signal
 // that comes meanwhile still hands the terminal back within a bounded time, the user's modes
-// first of all; a stop still stops and waits for its continue. What the terminal gets, replayed
+// first of all, also with output waiting to be written when the terminal's output is stopped;
+// a stop still stops and waits for its continue. What the terminal gets, replayed
 // under tmux at 80 x 25, leaves the cursor at the start of a fresh row below everything shown.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "e2e/syscall_hold.h"
 #include "e2e/tmux_session.h"
 #include "e2e/unread_terminal.h"
 
@@ -115,6 +118,35 @@ TEST_F(UnreadTerminalTest, AStopThatTheTerminalHoldsUpIsContinuedAndTheRunEnds) 
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_NE(shown.find("THE END"), std::string::npos);
   EXPECT_EQ(terminal_->modes(), terminal_->modesBefore());
+}
+
+TEST_F(UnreadTerminalTest, AnEndingSignalWhileOutputWaitsGivesTheModesBackToAStoppedTerminal) {
+  // The held read lasts long enough for the signal to land in it on a loaded machine.
+  constexpr milliseconds kReadHold(2000);
+  writeFile(folder_.path() / "PLAN.DXF", drawingOfLines(10));
+  terminal_ = std::make_unique<UnreadTerminal>(folder_.path(), "");
+  std::string shown;
+  for (int rounds = 0; rounds < 100 && shown.find("EXTENSION : ?") == std::string::npos;
+       ++rounds) {
+    shown += terminal_->drain(milliseconds(50));
+  }
+  ASSERT_NE(shown.find("EXTENSION : ?"), std::string::npos) << shown;
+  // The conversion's first read of the drawing is held, what it drew before waiting to be
+  // written; meanwhile the terminal's output is stopped.
+  SyscallHold hold(terminal_->programPid(), "read", SyscallHold::At::Entry, kReadHold,
+                   fs::canonical(folder_.path() / "PLAN.DXF").string());
+  ASSERT_TRUE(hold.attached()) << "strace could not attach (tools/install-test-packages)";
+  terminal_->type("PLAN\r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!hold.inCall(SYS_read) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  ASSERT_TRUE(hold.inCall(SYS_read)) << "never held in the drawing's read";
+  ASSERT_TRUE(terminal_->stopOutput(true));
+  ASSERT_NO_FATAL_FAILURE(signal(SIGTERM));
+  EXPECT_TRUE(endedBy(terminal_->waitForEnd(kReadHold + kHandBackBound), SIGTERM));
+  EXPECT_EQ(terminal_->modes(), terminal_->modesBefore());
+  terminal_->stopOutput(false);
 }
 
 // Where the shell goes on after a signal ended the program behind a terminal that lagged.
