@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # quilmar-prep on threads: a drawing of many chunks is written byte for byte as on one thread,
 # with the same report, also when no thread can be started or only the first (clone failing
-# under strace); and an ending signal while the threads explode ends the run by that signal,
-# leaving nothing behind.
+# under strace). prep_ends.sh lands ending signals while the threads run.
 #
 #   prep_threads.sh QUILMAR_PREP
 set -uo pipefail
@@ -59,34 +58,6 @@ same_as_one_thread NOTHREAD "$(run NOTHREAD strace -f -qq -o /dev/null \
   -e inject=clone3,clone:error=EAGAIN -- --jobs=4)"
 same_as_one_thread FIRST "$(run FIRST strace -f -qq -o /dev/null \
   -e inject=clone3,clone:error=EAGAIN:when=2+ -- --jobs=4)"
-
-# An ending signal while the threads explode (the first body write held three seconds; the
-# body has no name until the end).
-with_default_signals() {
-  exec python3 -c 'import os, signal, sys
-for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP): signal.signal(s, signal.SIG_DFL)
-os.execvp(sys.argv[1], sys.argv[1:])' "$@"
-}
-for signal in TERM INT; do
-  with_default_signals strace -f -qq -o /dev/null -e trace=write \
-    -e inject=write:delay_enter=3000000:when=1 "$prep" --jobs=4 in.dxf SIGNAL.DXF 2>/dev/null &
-  tracer=$!
-  child=""
-  for _ in $(seq 50); do
-    child=$(pgrep -P "$tracer" || true)
-    [[ -n $child ]] && break
-    sleep 0.1
-  done
-  sleep 1
-  [[ -n $child ]] && kill "-$signal" "$child"
-  { wait "$tracer"; } 2>/dev/null
-  status=$?
-  expected=$((128 + $(kill -l "$signal")))
-  ((status == expected)) || fail "SIG$signal while the threads explode: exit status $status, not $expected"
-  [[ ! -e SIGNAL.DXF ]] || fail "SIG$signal while the threads explode left SIGNAL.DXF"
-  left=$(ls -A | grep '^\.quilmar-prep-' || true)
-  [[ -z $left ]] || fail "SIG$signal while the threads explode: temporary files left: $left"
-done
 
 ((failures == 0)) || exit 1
 echo "prep_threads: every run sound"
