@@ -169,7 +169,7 @@ TEST(ChunkedExplosion, ChunksOfManyEntitiesAndMoreThreadsThanChunks) {
   const std::string bytes = dxfText(mixedDrawing(20));
   const Outcome one = outcomeOf(bytes, onOneThread({}));
   for (const std::size_t chunkBytes : {std::size_t{300}, std::size_t{4000}, std::size_t{20000}}) {
-    for (const std::size_t jobs : {2, 9}) {
+    for (const std::size_t jobs : {std::size_t{2}, std::size_t{9}}) {
       PrepOptions options;
       options.jobs = jobs;
       options.chunkBytes = chunkBytes;
@@ -177,6 +177,20 @@ TEST(ChunkedExplosion, ChunksOfManyEntitiesAndMoreThreadsThanChunks) {
       EXPECT_EQ(chunked.report, one.report) << chunkBytes << " bytes, " << jobs << " jobs";
       EXPECT_EQ(chunked.writes, one.writes) << chunkBytes << " bytes, " << jobs << " jobs";
     }
+  }
+}
+
+// The default tolerance comes from every chunk's points: a curve flattened by the reach of a
+// line far away in the first chunk or the last.
+TEST(ChunkedExplosion, ToleranceFromEveryChunk) {
+  const Pairs ellipse{{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "1"}, {40, "0.4"},
+                      {41, "0"}, {42, "6.283185307179586"}};
+  const Pairs far{{0, "LINE"}, {10, "900"}, {20, "-700"}, {11, "901"}, {21, "-700"}};
+  for (const bool farFirst : {false, true}) {
+    Pairs entities = farFirst ? far : ellipse;
+    const Pairs& last = farFirst ? ellipse : far;
+    entities.insert(entities.end(), last.begin(), last.end());
+    expectSameAsOneThread(drawingWith(entities));
   }
 }
 
