@@ -164,7 +164,7 @@ bool wouldSaturate(const Report& report, const Report& later) {
   return false;
 }
 
-// A chunk's pieces made on a thread, with what they need to be written in order.
+// A chunk's piece made on a thread, with what it takes to be written in order.
 struct ChunkPiece {
   BodyPiece piece;
   Report report;
@@ -201,7 +201,8 @@ void explodeInChunks(std::string_view bytes, const HeldDrawing& held, const Expl
       made.made = exploder.made();
       made.boundNeeded = exploder.boundNeeded();
       made.complete = true;
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the writing thread meets it again
+    } catch (...) {
+      // Left incomplete: the writing thread makes the chunk again and meets the failure there.
     }
   };
   const auto makeHere = [&](std::size_t chunk, std::size_t madeBefore) {
