@@ -73,18 +73,21 @@ for signal in TERM INT; do
     -e inject=write:delay_enter=3000000:when=1 "$prep" --jobs=4 circles.dxf SIGNAL.DXF 2>/dev/null &
   tracer=$!
   child=""
-  for _ in $(seq 50); do
+  threads=0
+  for _ in $(seq 100); do  # until its threads run
     child=$(pgrep -P "$tracer" || true)
-    [[ -n $child ]] && break
+    [[ -n $child ]] && threads=$(ls "/proc/$child/task" 2>/dev/null | wc -l)
+    ((threads > 1)) && break
     sleep 0.1
   done
-  sleep 1
+  ((threads > 1)) || fail "SIG$signal on threads: no threads seen"
   [[ -n $child ]] && kill "-$signal" "$child"
   { wait "$tracer"; } 2>/dev/null
   status=$?
   expected=$((128 + $(kill -l "$signal")))
   ((status == expected)) || fail "SIG$signal on threads: exit status $status, not $expected"
   [[ ! -e SIGNAL.DXF ]] || fail "SIG$signal on threads left SIGNAL.DXF"
+  rm -f SIGNAL.DXF
   no_debris "SIG$signal on threads"
 done
 
