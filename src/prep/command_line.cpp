@@ -30,7 +30,7 @@ const char* const kUsageText =
     "                       boundaries only\n"
     "      --no-linetypes   with --fit, draw dashed linetypes as solid lines\n"
     "  -j, --jobs=N         explode the drawing on N threads (default: the CPUs it may\n"
-    "                       run on, at most 8; 1: on one; --fit uses one)\n"
+    "                       run on, at most 8; 1: on one; --fit chooses on one)\n"
     "      --most-entities=N\n"
     "                       stop, writing nothing, when more than N entities would be\n"
     "                       written (default: 1000000)\n"

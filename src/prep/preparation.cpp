@@ -235,8 +235,57 @@ void explodeInChunks(std::string_view bytes, const HeldDrawing& held, const Expl
   }
 }
 
+// --fit's extents of an explosion, the chunks on threads: each chunk's box, added in order. A
+// chunk that failed or could reach the bound on the shapes after the ones before it is made again
+// on this thread, where it fails as it would on one.
+Extents extentsOfChunks(std::string_view bytes, const HeldDrawing& held, const ExplodeOptions& how,
+                        std::size_t threads, const Release& release) {
+  struct ChunkBox {
+    Extents box;
+    std::size_t made = 0;
+    double boundNeeded = 0;
+    bool complete = false;
+  };
+  const auto explodeChunk = [&](std::size_t chunk, std::size_t madeBefore, ChunkBox& into) {
+    Report ignored;
+    GrowingExtents box;
+    PlainShapes sink(false, ignored, [&box](Shape&& shape) { box.add(shape); });
+    EntityExploder exploder(held.drawing, how, ignored, sink, madeBefore);
+    EntityStream stream(bytes, held.layout, held.chunks[chunk]);
+    Entity entity;
+    while (stream.next(entity)) exploder.take(entity);
+    into = {box.box(), exploder.made(), exploder.boundNeeded(), true};
+  };
+  std::vector<ChunkBox> boxes(held.chunks.size());
+  OrderedJobs jobs(held.chunks.size(), threads, threads + kPiecesAheadOfThreads, [&](std::size_t chunk) {
+    try {
+      explodeChunk(chunk, 0, boxes[chunk]);
+    } catch (...) {
+      boxes[chunk].complete = false;  // made again on this thread
+    }
+  });
+  GrowingExtents box;
+  std::size_t made = 0;
+  std::size_t released = 0;
+  for (std::size_t taken = 0; taken < held.chunks.size(); ++taken) {
+    const std::size_t chunk = jobs.next();
+    ChunkBox& chunkBox = boxes[chunk];
+    if (!chunkBox.complete ||
+        static_cast<double>(made) + chunkBox.boundNeeded > static_cast<double>(how.mostShapes)) {
+      explodeChunk(chunk, made, chunkBox);
+      chunkBox.made -= made;
+    }
+    box.add(chunkBox.box);
+    made += chunkBox.made;
+    if (const std::size_t end = held.chunks[chunk].end; release && end - released >= kReleaseEvery) {
+      released = end;
+      release(released);
+    }
+  }
+  return box.box();
+}
+
 std::size_t threadsFor(const PrepOptions& options) {
-  if (options.fit) return 1;
   return options.jobs > 0 ? options.jobs : std::min(usableCpus(), kMostDefaultJobs);
 }
 
@@ -267,14 +316,20 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
   how.linetypes = options.linetypes;
   how.fitted = options.fit;
   std::optional<ScreenFit> fit;
+  const bool inChunks = held.chunks.size() > 1;
+  if (inChunks) keepNumbersOfBlocks(drawing);
+  const auto extentsOf = [&](const ExplodeOptions& at) {
+    return inChunks ? extentsOfChunks(bytes, held, at, threads, release)
+                    : extentsOfExplosion(bytes, drawing, at, release);
+  };
   if (options.fit) {
     how.screen.known = false;
     if (options.explode && options.tolerance == 0) {
       // Curves within a quarter of a screen pixel, once the scale is known.
-      if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty)
+      if (const Extents box = extentsOf(how); !box.empty)
         how.tolerance = kFitTolerance / fitScale(box);
     }
-    if (const Extents box = extentsOfExplosion(bytes, drawing, how, release); !box.empty) {
+    if (const Extents box = extentsOf(how); !box.empty) {
       fit.emplace(box);
       how.screen = screenMapOf(box);
     }
@@ -290,8 +345,7 @@ Prepared prepare(std::string_view bytes, const PrepOptions& options, ByteSink& b
     if (screenStatements) screenStatements->add(std::move(shape));
     else writer.write(shape);
   };
-  if (!fit && held.chunks.size() > 1) {
-    keepNumbersOfBlocks(drawing);
+  if (!fit && inChunks) {
     explodeInChunks(bytes, held, how, threads, prepared.report, writer, release);
   } else explodeEach(bytes, drawing, how, prepared.report, release, [&](Shape&& shape) {
     if (fit) fit->apply(shape);

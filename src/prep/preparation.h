@@ -32,7 +32,7 @@ struct PrepOptions {
   std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
   std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
   bool simplify = true;  // --fit: fewer statements where the screen shows the same
-  std::size_t jobs = 0;  // threads exploding the entities (not with --fit); 0: the default
+  std::size_t jobs = 0;  // threads exploding the entities (--fit: its extents); 0: the default
   std::size_t chunkBytes = kChunkBytes;
 };
 

@@ -162,6 +162,9 @@ TEST(ChunkedExplosion, WritesAndReportsAsOneThread) {
     noFills.fills = false;
     noFills.text = TextMode::Strokes;
     expectSameAsOneThread(bytes, noFills);
+    PrepOptions fitted;
+    fitted.fit = true;
+    expectSameAsOneThread(bytes, fitted);
   }
 }
 
@@ -207,6 +210,9 @@ TEST(ChunkedExplosion, FailureInALaterChunkComesAfterTheChunksBefore) {
   EXPECT_NE(chunked.error.find("expected a number for group code 11"), std::string::npos) << chunked.error;
   EXPECT_FALSE(chunked.writes.empty());
   expectSameAsOneThread(bytes);
+  PrepOptions fitted;
+  fitted.fit = true;
+  expectSameAsOneThread(bytes, fitted);
 }
 
 // The bound on the shapes counts what the chunks before made: a chunk that fits alone but not
@@ -224,6 +230,28 @@ TEST(ChunkedExplosion, BoundOnTheShapesCountsTheChunksBefore) {
     bounded.mostShapes = most;
     expectSameAsOneThread(drawingWith(lines, kBlocks), bounded);
     expectSameAsOneThread(drawingWith(array, kBlocks), bounded);
+    bounded.fit = true;
+    expectSameAsOneThread(drawingWith(lines, kBlocks), bounded);
+    expectSameAsOneThread(drawingWith(array, kBlocks), bounded);
+  }
+}
+
+// --fit explodes first at the default tolerance, finer than the fit's: a bound between the
+// two counts of lines stops the run there, as with one thread, though every chunk alone is
+// within it and the later passes make fewer.
+TEST(ChunkedExplosion, FitStopsAtTheBoundInItsFirstPass) {
+  Pairs ellipses;
+  for (int k = 0; k < 6; ++k)
+    ellipses.insert(ellipses.end(), {{0, "ELLIPSE"}, {10, std::to_string(k * 10)}, {20, "0"},
+                                     {11, "4"}, {21, "1"}, {40, "0.3"}, {41, "0"},
+                                     {42, "6.283185307179586"}});
+  const std::string bytes = drawingWith(ellipses);
+  for (std::size_t most = 20; most < 1200; most += 23) {
+    SCOPED_TRACE(most);
+    PrepOptions bounded;
+    bounded.fit = true;
+    bounded.mostShapes = most;
+    expectSameAsOneThread(bytes, bounded);
   }
 }
 
@@ -249,7 +277,7 @@ TEST(ChunkedExplosion, ChunkTooLargeToHoldIsWrittenAsItIsMade) {
   expectSameAsOneThread(drawingWith(entities, kBlocks));
 }
 
-// Every drawing of examples/ and of the corpus, plain and with --no-explode.
+// Every drawing of examples/ and of the corpus, plain, with --no-explode and with --fit.
 TEST(ChunkedExplosion, EveryKnownDrawingAsOneThread) {
   std::size_t drawings = 0;
   for (const std::string folder : {QUILMAR_PREP_EXAMPLES, QUILMAR_PREP_CORPUS}) {
@@ -264,6 +292,9 @@ TEST(ChunkedExplosion, EveryKnownDrawingAsOneThread) {
       PrepOptions plain;
       plain.explode = false;
       expectSameAsOneThread(bytes, plain);
+      PrepOptions fitted;
+      fitted.fit = true;
+      expectSameAsOneThread(bytes, fitted);
       ++drawings;
     }
   }
