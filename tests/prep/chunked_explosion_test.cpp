@@ -71,6 +71,17 @@ void expectSameAsOneThread(const std::string& bytes, const PrepOptions& options 
   for (std::size_t i = 0; i < one.writes.size(); ++i) EXPECT_EQ(chunked.writes[i], one.writes[i]) << "write " << i;
 }
 
+// Plain, with --no-explode and with --fit.
+void expectSameInEveryMode(const std::string& bytes) {
+  expectSameAsOneThread(bytes);
+  PrepOptions plain;
+  plain.explode = false;
+  expectSameAsOneThread(bytes, plain);
+  PrepOptions fitted;
+  fitted.fit = true;
+  expectSameAsOneThread(bytes, fitted);
+}
+
 // The same pairs in the binary layout of R13 and later (two-byte codes).
 std::string binaryOf(const Pairs& pairs) {
   std::string bytes("AutoCAD Binary DXF\r\n\x1a\0", 22);
@@ -154,17 +165,11 @@ TEST(ChunkedExplosion, WritesAndReportsAsOneThread) {
   const Pairs drawing = mixedDrawing(12);
   for (const std::string& bytes : {dxfText(drawing), binaryOf(drawing)}) {
     SCOPED_TRACE(bytes.starts_with("AutoCAD") ? "binary" : "ASCII");
-    expectSameAsOneThread(bytes);
-    PrepOptions plain;
-    plain.explode = false;
-    expectSameAsOneThread(bytes, plain);
+    expectSameInEveryMode(bytes);
     PrepOptions noFills;
     noFills.fills = false;
     noFills.text = TextMode::Strokes;
     expectSameAsOneThread(bytes, noFills);
-    PrepOptions fitted;
-    fitted.fit = true;
-    expectSameAsOneThread(bytes, fitted);
   }
 }
 
@@ -288,13 +293,7 @@ TEST(ChunkedExplosion, EveryKnownDrawingAsOneThread) {
       SCOPED_TRACE(file.path().string());
       std::ifstream in(file.path(), std::ios::binary);
       const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      expectSameAsOneThread(bytes);
-      PrepOptions plain;
-      plain.explode = false;
-      expectSameAsOneThread(bytes, plain);
-      PrepOptions fitted;
-      fitted.fit = true;
-      expectSameAsOneThread(bytes, fitted);
+      expectSameInEveryMode(bytes);
       ++drawings;
     }
   }
