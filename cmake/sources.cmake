@@ -54,6 +54,7 @@ set(quilmar_core_sources
 set(quilmar_prep_sources
   src/prep/arrowhead.cpp
   src/prep/bit_stream.cpp
+  src/prep/body_writer.cpp
   src/prep/code_page_tables.cpp
   src/prep/command_line.cpp
   src/prep/converter_screen.cpp
@@ -80,6 +81,7 @@ set(quilmar_prep_sources
   src/prep/multileader.cpp
   src/prep/number_format.cpp
   src/prep/nurbs.cpp
+  src/prep/ordered_jobs.cpp
   src/prep/output_file.cpp
   src/prep/output_name.cpp
   src/prep/polyline_widths.cpp

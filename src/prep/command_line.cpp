@@ -29,6 +29,8 @@ const char* const kUsageText =
     "      --no-fills       no polyline widths, hatch fills or patterns: centre lines and\n"
     "                       boundaries only\n"
     "      --no-linetypes   with --fit, draw dashed linetypes as solid lines\n"
+    "  -j, --jobs=N         explode the drawing on N threads (default: the CPUs it may\n"
+    "                       run on, at most 8; 1: on one; --fit chooses on one)\n"
     "      --most-entities=N\n"
     "                       stop, writing nothing, when more than N entities would be\n"
     "                       written (default: 1000000)\n"
@@ -39,6 +41,8 @@ const char* const kUsageText =
     "output cannot be written, 2 for a usage error (an existing output without --force).\n";
 
 namespace {
+
+constexpr std::size_t kMostJobs = 64;
 
 bool parseTolerance(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
@@ -97,6 +101,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       if (!parseTolerance(value, line.prep.tolerance)) {
         line.error = "the tolerance must be a positive number: '" + value + "'";
+        return line;
+      }
+    } else if (a == "-j" || a == "--jobs" || a.starts_with("--jobs=")) {
+      std::string value;
+      if (!a.starts_with("--jobs=")) {
+        if (i + 1 >= arguments.size()) {
+          line.error = "option '" + a + "' needs a value";
+          return line;
+        }
+        value = arguments[++i];
+      } else {
+        value = a.substr(7);
+      }
+      if (!parseCount(value, line.prep.jobs) || line.prep.jobs > kMostJobs) {
+        line.error = "the jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
+                     ": '" + value + "'";
         return line;
       }
     } else if (a.starts_with("--most-entities=")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "dos_rules/ascii_case.h"
 #include "prep/short_decimal.h"
@@ -52,9 +53,19 @@ class StreamedPairs {
     advance();
     anyPair_ = !done_;
   }
+  StreamedPairs(std::string_view bytes, const PairLayout& layout, const PairStretch& stretch)
+      : reader_(bytes, layout, stretch) {
+    advance();
+    anyPair_ = !done_;
+  }
   bool done() const { return done_; }
   const GroupPair& current() const { return current_; }
-  void advance() { done_ = !reader_.next(current_); }
+  // Where the current pair begins (the end of the data once done).
+  ReadPoint currentAt() const { return currentAt_; }
+  void advance() {
+    currentAt_ = reader_.point();
+    done_ = !reader_.next(current_);
+  }
   // Copied rather than moved, so that the reader writes the next one into the same storage.
   void takeInto(std::vector<GroupPair>& to, std::size_t slot) {
     if (slot >= to.size() && !spare_.empty()) {
@@ -70,6 +81,7 @@ class StreamedPairs {
     pairs.resize(count);
   }
   bool binary() const { return reader_.binary(); }
+  PairLayout layout() const { return reader_.layout(); }
   bool endedAtEof() const { return reader_.endedAtEof(); }
   Place reached() const { return reader_.reached(); }
   bool anyPair() const { return anyPair_; }
@@ -78,6 +90,7 @@ class StreamedPairs {
  private:
   PairReader reader_;
   GroupPair current_;
+  ReadPoint currentAt_;
   std::vector<GroupPair> spare_;
   bool done_ = false;
   bool anyPair_ = false;
@@ -241,22 +254,49 @@ std::string_view trimmedText(std::string_view text) {
   return text;
 }
 
-double numberOf(const GroupPair& pair) {
-  if (pair.numberKnown) return pair.number;
+namespace {
+
+std::string_view numberText(const GroupPair& pair) {
   std::string_view text = trimmedText(pair.value);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  if (!readShortDecimal(text, value)) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || text.empty())
-      throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
-                        ": expected a number for group code " + std::to_string(pair.code) +
-                        ", found '" + std::string(text.substr(0, 40)) + "'");
+  return text;
+}
+
+bool readNumber(std::string_view text, double& value) {
+  if (readShortDecimal(text, value)) return true;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc{} && ptr == end && std::isfinite(value) && !text.empty();
+}
+
+void keepNumbersOf(const Entity& entity) {
+  for (const GroupPair& pair : entity.pairs) {
+    double value = 0;
+    if (pair.numberKnown || !readNumber(numberText(pair), value)) continue;
+    pair.number = value;
+    pair.numberKnown = true;
   }
+  for (const Entity& child : entity.children) keepNumbersOf(child);
+}
+
+}  // namespace
+
+double numberOf(const GroupPair& pair) {
+  if (pair.numberKnown) return pair.number;
+  const std::string_view text = numberText(pair);
+  double value = 0;
+  if (!readNumber(text, value))
+    throw ReadFailure(describe({pair.place.binary, pair.place.at + (pair.place.binary ? 0 : 1)}) +
+                      ": expected a number for group code " + std::to_string(pair.code) +
+                      ", found '" + std::string(text.substr(0, 40)) + "'");
   pair.number = value;
   pair.numberKnown = true;
   return value;
+}
+
+void keepNumbersOfBlocks(const Drawing& drawing) {
+  for (const auto& [name, block] : drawing.blocks)
+    for (const Entity& entity : block.entities) keepNumbersOf(entity);
 }
 
 const GroupPair* Entity::find(int code) const {
@@ -325,9 +365,16 @@ Drawing buildDrawing(const std::vector<GroupPair>& pairs) {
 EntityStream::EntityStream(std::string_view bytes, Drawing* held, PairsKept kept)
     : source_(std::make_unique<StreamedPairs>(bytes)), held_(held), kept_(kept) {}
 
+EntityStream::EntityStream(std::string_view bytes, const PairLayout& layout,
+                           const PairStretch& stretch)
+    : source_(std::make_unique<StreamedPairs>(bytes, layout, stretch)), held_(nullptr),
+      kept_(PairsKept::All), inEntities_(true), onlyStretch_(true), hadEntities_(true) {}
+
 EntityStream::~EntityStream() = default;
 
 bool EntityStream::binary() const { return source_->binary(); }
+
+PairLayout EntityStream::layout() const { return source_->layout(); }
 
 std::size_t EntityStream::offset() const { return source_->offset(); }
 
@@ -338,6 +385,7 @@ bool EntityStream::next(Entity& entity) {
     if (inEntities_) {
       if (nextInSection(entity)) return true;
       inEntities_ = false;
+      if (onlyStretch_) return false;
       continue;
     }
     if (source.done()) break;
@@ -379,6 +427,7 @@ bool EntityStream::nextInSection(Entity& entity) {
       source.advance();
       continue;
     }
+    const ReadPoint at = source.currentAt();
     takeEntity(source, incoming_, kept_);
     if (incoming_.kind == "SEQEND") {
       collecting_ = false;
@@ -387,8 +436,10 @@ bool EntityStream::nextInSection(Entity& entity) {
     } else {
       collecting_ = takesChildren(incoming_);
       std::swap(pending_, incoming_);
+      const ReadPoint pendingFrom = std::exchange(pendingFrom_, at);
       if (hasPending_) {
         std::swap(entity, incoming_);
+        lastSpan_ = {pendingFrom, at.offset};
         return true;
       }
       hasPending_ = true;
@@ -397,6 +448,7 @@ bool EntityStream::nextInSection(Entity& entity) {
   collecting_ = false;
   if (!hasPending_) return false;
   std::swap(entity, pending_);
+  lastSpan_ = {pendingFrom_, source.currentAt().offset};
   hasPending_ = false;
   return true;
 }

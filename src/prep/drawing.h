@@ -75,6 +75,10 @@ std::string_view trimmedText(std::string_view text);
 
 Drawing buildDrawing(const std::vector<GroupPair>& pairs);
 
+// Every value of the blocks' pairs that reads as a number kept in its pair, so that threads
+// sharing the drawing only read it.
+void keepNumbersOfBlocks(const Drawing& drawing);
+
 class StreamedPairs;
 
 // Which pairs of the ENTITIES' entities a stream keeps: all, or only the point codes
@@ -87,6 +91,9 @@ enum class PairsKept { All, PointCodes };
 class EntityStream {
  public:
   EntityStream(std::string_view bytes, Drawing* held, PairsKept kept = PairsKept::All);
+  // The entities of a stretch of an ENTITIES section that begins where an entity does (a
+  // span, or spans one after the other, of an earlier stream over the same bytes).
+  EntityStream(std::string_view bytes, const PairLayout& layout, const PairStretch& stretch);
   ~EntityStream();
   EntityStream(const EntityStream&) = delete;
   EntityStream& operator=(const EntityStream&) = delete;
@@ -96,8 +103,12 @@ class EntityStream {
   // group code at all.
   bool next(Entity& entity);
   bool binary() const;
+  PairLayout layout() const;
   bool hadEntities() const { return hadEntities_; }
   std::size_t offset() const;  // how far into the bytes reading has come
+  // The bytes of the entity `next` gave last, with its children: from its code 0 pair up to
+  // the pair that begins the next one or ends the section.
+  const PairStretch& lastSpan() const { return lastSpan_; }
 
  private:
   bool nextInSection(Entity& entity);
@@ -107,12 +118,15 @@ class EntityStream {
   Drawing* held_;
   PairsKept kept_;
   bool inEntities_ = false;
+  bool onlyStretch_ = false;
   bool collecting_ = false;
   bool hasPending_ = false;
   bool hadEntities_ = false;
   std::string openSection_;  // the section whose ENDSEC has not come yet
   Entity pending_;
   Entity incoming_;
+  ReadPoint pendingFrom_;
+  PairStretch lastSpan_;
 };
 
 }  // namespace quilmar::prep

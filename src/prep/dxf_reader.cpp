@@ -173,6 +173,11 @@ PairReader::PairReader(std::string_view bytes) : data_(bytes) {
   }
 }
 
+PairReader::PairReader(std::string_view bytes, const PairLayout& layout, const PairStretch& stretch)
+    : data_(bytes.substr(0, stretch.end)), at_(stretch.from.offset),
+      lineNumber_(stretch.from.lineNumber), binary_(layout.binary),
+      twoByteCodes_(layout.twoByteCodes) {}
+
 bool PairReader::next(GroupPair& pair) {
   if (ended_) return false;
   const bool more = binary_ ? nextBinary(pair) : nextAscii(pair);

@@ -34,15 +34,38 @@ class ReadFailure : public std::runtime_error {
 
 std::string describe(const Place& place);
 
+// Where a reader stands between two pairs: the byte offset into the whole input and, for the
+// messages, the number of the last line taken (ASCII).
+struct ReadPoint {
+  std::size_t offset = 0;
+  std::size_t lineNumber = 0;
+};
+
+// How the pairs of an input are laid out, so that a stretch of it can be read on its own.
+struct PairLayout {
+  bool binary = false;
+  bool twoByteCodes = false;
+};
+
+// The pairs from one read point up to a byte offset where a pair begins.
+struct PairStretch {
+  ReadPoint from;
+  std::size_t end = 0;
+};
+
 // The pairs one at a time, ASCII or binary, as readGroupPairs gives them; the caller's pair is
 // overwritten, so its text's storage is used again.
 class PairReader {
  public:
   explicit PairReader(std::string_view bytes);
+  // Only the pairs of `stretch`, found earlier by a reader of the same bytes.
+  PairReader(std::string_view bytes, const PairLayout& layout, const PairStretch& stretch);
   // False after code 0 "EOF" or at the end of the data. Throws ReadFailure.
   bool next(GroupPair& pair);
   bool binary() const { return binary_; }
   bool endedAtEof() const { return endedAtEof_; }
+  PairLayout layout() const { return {binary_, twoByteCodes_}; }
+  ReadPoint point() const { return {offset(), lineNumber_}; }
   // How far into the bytes given reading has come.
   std::size_t offset() const { return skipped_ + at_; }
   // Where reading stopped: the last line taken (ASCII) or the byte reached (binary).

@@ -100,9 +100,14 @@ std::string cutText(std::string bytes, std::size_t longest) {
 
 class Exploder {
  public:
-  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report, ShapeSink& sink)
+  Exploder(const Drawing& drawing, const ExplodeOptions& options, Report& report, ShapeSink& sink,
+           std::size_t madeBefore = 0)
       : drawing_(drawing), options_(options), report_(report), sink_(sink),
-        tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)) {}
+        tolerance_(options.tolerance > 0 ? options.tolerance : defaultTolerance(drawing)),
+        made_(madeBefore) {}
+
+  std::size_t made() const { return made_; }
+  double boundNeeded() const { return boundNeeded_; }
 
   void take(const Entity& e) {
     KindReport& kind = report_.kinds[e.kind];
@@ -183,6 +188,7 @@ class Exploder {
       ++current_->skipped[kTooLarge];
       return;
     }
+    boundNeeded_ = std::max(boundNeeded_, static_cast<double>(made_) + 1);
     if (made_ >= options_.mostShapes)
       throw TooManyShapes("more than " + std::to_string(options_.mostShapes) +
                           " entities would be written (a block array or nesting too large)" +
@@ -780,7 +786,9 @@ class Exploder {
         if (copies == 1) copyAt(0, 0);
       } else {
         const double perCopy = static_cast<double>(made_ - madeBefore);
-        if (static_cast<double>(made_) + perCopy * (copies - 1) > static_cast<double>(options_.mostShapes))
+        const double needed = static_cast<double>(made_) + perCopy * (copies - 1);
+        boundNeeded_ = std::max(boundNeeded_, needed);
+        if (needed > static_cast<double>(options_.mostShapes))
           throw TooManyShapes("the block " + block->name + ", inserted " +
                               (ctx.depth > 0 ? "in the block " + ctx.stack.back()->name + " " : "") +
                               std::to_string(columns) + " x " + std::to_string(rows) +
@@ -810,10 +818,9 @@ class Exploder {
     };
     std::map<std::string, std::size_t>& skipped = current_->skipped;
     if (countIn(skipped, kTooLarge) != countIn(skippedBefore, kTooLarge)) return false;
-    constexpr double kMostCount = 1e18;  // the counts of a copy array that no drawing reaches
     for (auto& [reason, count] : skipped) {
       const double more = static_cast<double>(count - countIn(skippedBefore, reason)) * others;
-      count = static_cast<std::size_t>(std::min(static_cast<double>(count) + more, kMostCount));
+      count = static_cast<std::size_t>(std::min(static_cast<double>(count) + more, kMostSkipCount));
     }
     return true;
   }
@@ -1054,6 +1061,7 @@ class Exploder {
   std::array<std::size_t*, std::variant_size_v<Shape>> madeCounts_{};
   bool nested_ = false;
   std::size_t made_ = 0;
+  double boundNeeded_ = 0;
 };
 
 namespace {
@@ -1065,10 +1073,12 @@ struct ShapeList final : ShapeSink {
 
 }  // namespace
 
-const char* kindName(const Shape& shape) {
+const char* kindName(std::size_t kind) {
   static constexpr const char* kNames[] = {"LINE", "CIRCLE", "ARC", "TEXT", "SOLID", "POINT"};
-  return kNames[shape.index()];
+  return kNames[kind];
 }
+
+const char* kindName(const Shape& shape) { return kindName(shape.index()); }
 
 void ToleranceRange::Range::add(double v) {
   low = any ? std::min(low, v) : v;
@@ -1101,12 +1111,16 @@ double defaultTolerance(const Drawing& drawing) {
 }
 
 EntityExploder::EntityExploder(const Drawing& drawing, const ExplodeOptions& options,
-                               Report& report, ShapeSink& sink)
-    : exploder_(std::make_unique<Exploder>(drawing, options, report, sink)) {}
+                               Report& report, ShapeSink& sink, std::size_t madeBefore)
+    : exploder_(std::make_unique<Exploder>(drawing, options, report, sink, madeBefore)) {}
 
 EntityExploder::~EntityExploder() = default;
 
 void EntityExploder::take(const Entity& entity) { exploder_->take(entity); }
+
+std::size_t EntityExploder::made() const { return exploder_->made(); }
+
+double EntityExploder::boundNeeded() const { return exploder_->boundNeeded(); }
 
 std::vector<Shape> explode(const Drawing& drawing, const ExplodeOptions& options, Report& report) {
   ShapeList list;

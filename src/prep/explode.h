@@ -32,6 +32,10 @@ struct ExplodeOptions {
   bool fitted = false;     // --fit: the screen is the view, so XLINE and RAY reach its edges
 };
 
+// A count of skipped entities grows no further: the counts of a copy array that no drawing
+// reaches.
+inline constexpr double kMostSkipCount = 1e18;
+
 // More shapes than the bound would be written.
 class TooManyShapes : public std::runtime_error {
  public:
@@ -70,13 +74,18 @@ class Exploder;
 // header, layers and blocks; its entities are not looked at.
 class EntityExploder {
  public:
+  // `madeBefore`: the shapes made before this one began, which count against the bound.
   EntityExploder(const Drawing& drawing, const ExplodeOptions& options, Report& report,
-                 ShapeSink& sink);
+                 ShapeSink& sink, std::size_t madeBefore = 0);
   ~EntityExploder();
   EntityExploder(const EntityExploder&) = delete;
   EntityExploder& operator=(const EntityExploder&) = delete;
 
   void take(const Entity& entity);  // throws ReadFailure and TooManyShapes
+  std::size_t made() const;  // with madeBefore
+  // The least bound on the shapes (ExplodeOptions::mostShapes) under which every entity taken
+  // would have made what it made.
+  double boundNeeded() const;
 
  private:
   std::unique_ptr<Exploder> exploder_;

@@ -88,6 +88,19 @@ void GrowingExtents::add(const Shape& shape) {
   box_ = g.box;
 }
 
+void GrowingExtents::add(const Extents& later) {
+  if (later.empty) return;
+  if (box_.empty) {
+    box_ = later;
+    return;
+  }
+  // The earlier value wins a tie, as one shape at a time (-0 and 0).
+  box_.minX = std::min(box_.minX, later.minX);
+  box_.minY = std::min(box_.minY, later.minY);
+  box_.maxX = std::max(box_.maxX, later.maxX);
+  box_.maxY = std::max(box_.maxY, later.maxY);
+}
+
 ScreenFit::ScreenFit(const Extents& box) : scale_(fitScale(box)), lowX_(box.minX), lowY_(box.minY) {}
 
 void ScreenFit::apply(Shape& shape) const { std::visit(Move{scale_, lowX_, lowY_}, shape); }

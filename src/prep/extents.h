@@ -25,6 +25,7 @@ Extents extentsOf(const std::vector<Shape>& shapes);
 class GrowingExtents {
  public:
   void add(const Shape& shape);
+  void add(const Extents& later);  // as if its shapes were added one by one
   const Extents& box() const { return box_; }
 
  private:

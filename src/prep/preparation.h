@@ -16,6 +16,12 @@
 
 namespace quilmar::prep {
 
+// Without --jobs: the CPUs this process may run on, at most this many.
+inline constexpr std::size_t kMostDefaultJobs = 8;
+// The ENTITIES section is exploded on threads in chunks of whole entities of about this much
+// input (a modern drawing's chunk writes some seven times as much, held until written).
+inline constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+
 struct PrepOptions {
   bool explode = true;
   bool fit = false;
@@ -26,6 +32,8 @@ struct PrepOptions {
   std::optional<TextMode> text;  // none given: strokes with --fit, else the converter's TEXT
   std::size_t statementBudget = kDefaultStatementBudget;  // --fit, in LINE statements' worth
   bool simplify = true;  // --fit: fewer statements where the screen shows the same
+  std::size_t jobs = 0;  // threads exploding the entities (--fit: its extents); 0: the default
+  std::size_t chunkBytes = kChunkBytes;
 };
 
 struct Prepared {

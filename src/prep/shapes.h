@@ -26,6 +26,7 @@ struct PointShape { Point2 at; };
 using Shape = std::variant<LineShape, CircleShape, ArcShape, TextShape, SolidShape, PointShape>;
 
 const char* kindName(const Shape& shape);
+const char* kindName(std::size_t kind);  // by the shape's index in Shape
 
 // Leaves out the shapes marked, in place: the rest keep their order, and no second list is made.
 inline void leaveOutMarked(std::vector<Shape>& shapes, const std::vector<bool>& marked) {

@@ -165,5 +165,21 @@ TEST(CommandLine, OptionsAndUsageErrors) {
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
 }
 
+TEST(CommandLine, Jobs) {
+  EXPECT_EQ(parseCommandLine({"a"}).prep.jobs, 0U);
+  for (const auto& [arguments, jobs] : std::vector<std::pair<std::vector<std::string>, std::size_t>>{
+           {{"--jobs=1", "a"}, 1}, {{"--jobs", "4", "a"}, 4}, {{"-j", "64", "a"}, 64}}) {
+    const CommandLine line = parseCommandLine(arguments);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.prep.jobs, jobs);
+    EXPECT_EQ(line.input, "a");
+  }
+  for (const char* bad : {"--jobs=0", "--jobs=65", "--jobs=-2", "--jobs=many", "--jobs="})
+    EXPECT_EQ(parseCommandLine({bad, "a"}).error,
+              "the jobs must be a whole number from 1 to 64: '" + std::string(bad).substr(7) + "'")
+        << bad;
+  EXPECT_EQ(parseCommandLine({"a", "-j"}).error, "option '-j' needs a value");
+}
+
 }  // namespace
 }  // namespace quilmar::prep

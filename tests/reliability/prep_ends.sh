@@ -63,6 +63,34 @@ for signal in TERM INT HUP; do
   no_debris "SIG$signal while writing"
 done
 
+# The same while the threads explode a drawing of many chunks, more than they make ahead (its
+# first body write held three seconds; the body has no name until the end).
+awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
+             for (i = 0; i < 120000; i++) printf "0\nCIRCLE\n10\n%d\n20\n%d\n40\n2.5\n", i, i % 97
+             print "0\nENDSEC\n0\nEOF" }' >circles.dxf
+for signal in TERM INT; do
+  with_default_signals strace -f -o /dev/null -e trace=write \
+    -e inject=write:delay_enter=3000000:when=1 "$prep" --jobs=4 circles.dxf SIGNAL.DXF 2>/dev/null &
+  tracer=$!
+  child=""
+  threads=0
+  for _ in $(seq 100); do  # until its threads run
+    child=$(pgrep -P "$tracer" || true)
+    [[ -n $child ]] && threads=$(ls "/proc/$child/task" 2>/dev/null | wc -l)
+    ((threads > 1)) && break
+    sleep 0.1
+  done
+  ((threads > 1)) || fail "SIG$signal on threads: no threads seen"
+  [[ -n $child ]] && kill "-$signal" "$child"
+  { wait "$tracer"; } 2>/dev/null
+  status=$?
+  expected=$((128 + $(kill -l "$signal")))
+  ((status == expected)) || fail "SIG$signal on threads: exit status $status, not $expected"
+  [[ ! -e SIGNAL.DXF ]] || fail "SIG$signal on threads left SIGNAL.DXF"
+  rm -f SIGNAL.DXF
+  no_debris "SIG$signal on threads"
+done
+
 # A file size limit: the write fails and is reported (status 1), not a death by SIGXFSZ.
 (ulimit -f 8; "$prep" lines.dxf LIMITED.DXF 2>err.txt)
 status=$?
