@@ -21,7 +21,7 @@ struct Picture {
 // A statement of `length` bytes that no other one equals.
 std::string statement(int index, std::size_t length) {
   std::string text = std::to_string(index) + ":";
-  while (text.size() < length) text.push_back(static_cast<char>('a' + (text.size() + index) % 26));
+  while (text.size() < length) text.push_back(static_cast<char>('a' + (text.size() + static_cast<std::size_t>(index)) % 26));
   text.resize(length);
   return text;
 }
