@@ -26,9 +26,10 @@ class HandBackFixture : public ::testing::Test {
                                               "exec sleep 600");
   }
 
-  // The program started, and `typed` shown after its prompt for the drawing's name.
-  void startAndType(const std::string& typed) {
-    start(shellQuoted(QUILMAR_BINARY));
+  // The program started (its environment led by `environment`, "NAME=value " words), and
+  // `typed` shown after its prompt for the drawing's name.
+  void startAndType(const std::string& typed, const std::string& environment = "") {
+    start(environment + shellQuoted(QUILMAR_BINARY));
     ASSERT_TRUE(pane_->waitForText(kNamePrompt.substr(0, kNamePrompt.size() - 1)))
         << pane_->screen();
     pane_->sendText(typed);

@@ -31,8 +31,9 @@ constexpr milliseconds kHandBackBound(5000);
 
 class HandBackWindow : public HandBackFixture {
  protected:
+  // A sanitizer build's leak checker cannot stop a program that strace holds.
   void startTyping(const std::string& typed) {
-    ASSERT_NO_FATAL_FAILURE(startAndType(typed));
+    ASSERT_NO_FATAL_FAILURE(startAndType(typed, "ASAN_OPTIONS=detect_leaks=0 "));
     pid_ = pane_->programPid();
     ASSERT_GT(pid_, 0);
   }
@@ -69,9 +70,6 @@ class HeldHandBack : public HandBackWindow, public ::testing::WithParamInterface
 
 TEST_P(HeldHandBack, GivesTheShellItsModes) {
   const HeldWindow& window = GetParam();
-#if QUILMAR_SANITIZED
-  GTEST_SKIP() << "the leak checker traces the program itself at its end";
-#endif
   ASSERT_NO_FATAL_FAILURE(startTyping("PLAN"));
   SyscallHold hold(pid_, window.syscall, window.at, kHold);
   ASSERT_TRUE(hold.attached()) << "strace could not attach (tools/install-test-packages)";
