@@ -175,6 +175,14 @@ struct ChunkPiece {
 
 struct PieceTooLarge {};
 
+// Every entity of one chunk through `exploder`.
+void explodeChunk(std::string_view bytes, const HeldDrawing& held, std::size_t chunk,
+                  EntityExploder& exploder) {
+  EntityStream stream(bytes, held.layout, held.chunks[chunk]);
+  Entity entity;
+  while (stream.next(entity)) exploder.take(entity);
+}
+
 // The chunks exploded on threads, the pieces written in order. A chunk whose explosion failed,
 // grew too large, or could go otherwise after what came before (the bound on the shapes, a
 // count that stops growing) is made again on this thread after the ones before it, where it
@@ -195,9 +203,7 @@ void explodeInChunks(std::string_view bytes, const HeldDrawing& held, const Expl
         if (made.piece.text.size() > kMostPieceText) throw PieceTooLarge{};
       });
       EntityExploder exploder(held.drawing, how, made.report, sink);
-      EntityStream stream(bytes, held.layout, held.chunks[chunk]);
-      Entity entity;
-      while (stream.next(entity)) exploder.take(entity);
+      explodeChunk(bytes, held, chunk, exploder);
       made.made = exploder.made();
       made.boundNeeded = exploder.boundNeeded();
       made.complete = true;
@@ -208,9 +214,7 @@ void explodeInChunks(std::string_view bytes, const HeldDrawing& held, const Expl
   const auto makeHere = [&](std::size_t chunk, std::size_t madeBefore) {
     PlainShapes sink(how.explode, report, [&writer](Shape&& shape) { writer.write(shape); });
     EntityExploder exploder(held.drawing, how, report, sink, madeBefore);
-    EntityStream stream(bytes, held.layout, held.chunks[chunk]);
-    Entity entity;
-    while (stream.next(entity)) exploder.take(entity);
+    explodeChunk(bytes, held, chunk, exploder);
     return exploder.made();
   };
   OrderedJobs jobs(held.chunks.size(), threads, ahead, make);
@@ -246,20 +250,18 @@ Extents extentsOfChunks(std::string_view bytes, const HeldDrawing& held, const E
     double boundNeeded = 0;
     bool complete = false;
   };
-  const auto explodeChunk = [&](std::size_t chunk, std::size_t madeBefore, ChunkBox& into) {
+  const auto boxOfChunk = [&](std::size_t chunk, std::size_t madeBefore, ChunkBox& into) {
     Report ignored;
     GrowingExtents box;
     PlainShapes sink(false, ignored, [&box](Shape&& shape) { box.add(shape); });
     EntityExploder exploder(held.drawing, how, ignored, sink, madeBefore);
-    EntityStream stream(bytes, held.layout, held.chunks[chunk]);
-    Entity entity;
-    while (stream.next(entity)) exploder.take(entity);
+    explodeChunk(bytes, held, chunk, exploder);
     into = {box.box(), exploder.made(), exploder.boundNeeded(), true};
   };
   std::vector<ChunkBox> boxes(held.chunks.size());
   OrderedJobs jobs(held.chunks.size(), threads, threads + kPiecesAheadOfThreads, [&](std::size_t chunk) {
     try {
-      explodeChunk(chunk, 0, boxes[chunk]);
+      boxOfChunk(chunk, 0, boxes[chunk]);
     } catch (...) {
       boxes[chunk].complete = false;  // made again on this thread
     }
@@ -272,7 +274,7 @@ Extents extentsOfChunks(std::string_view bytes, const HeldDrawing& held, const E
     ChunkBox& chunkBox = boxes[chunk];
     if (!chunkBox.complete ||
         static_cast<double>(made) + chunkBox.boundNeeded > static_cast<double>(how.mostShapes)) {
-      explodeChunk(chunk, made, chunkBox);
+      boxOfChunk(chunk, made, chunkBox);
       chunkBox.made -= made;
     }
     box.add(chunkBox.box);

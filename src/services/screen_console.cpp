@@ -23,9 +23,11 @@ platform::ScreenSize sizeOf(const platform::Terminal* terminal) {
 }  // namespace
 
 // Brings the terminal up to date when an operation ends, also when it ends by a failure.
+// The program draws from here: what the painter holds goes first, and the terminal is brought
+// up to date after.
 class ScreenConsole::Presenting {
  public:
-  explicit Presenting(ScreenConsole& console) : console_(console) {}
+  explicit Presenting(ScreenConsole& console) : console_(console) { console_.settle(); }
   ~Presenting() {
     try {
       console_.present();
@@ -124,19 +126,16 @@ void ScreenConsole::presentNow() {
 }
 
 void ScreenConsole::clearScreen() {
-  settle();
   Presenting presenting(*this);
   screen_.clear();
 }
 
 void ScreenConsole::showText(std::string_view text) {
-  settle();
   Presenting presenting(*this);
   output_->showFitted(text, screen_.columns());
 }
 
 void ScreenConsole::showLine(std::string_view text) {
-  settle();
   Presenting presenting(*this);
   output_->showFitted(text, screen_.columns());
   output_->showByte(13);
@@ -147,19 +146,16 @@ void ScreenConsole::showPrintableLine(PrintableText line) {
     painter_->hand(line.text);
     return;
   }
-  settle();
   Presenting presenting(*this);
   output_->showPrintableLine(line.text, screen_.columns());
 }
 
 void ScreenConsole::listFiles(std::string_view pattern) {
-  settle();
   Presenting presenting(*this);
   showListing(files_, pattern, *output_, screen_.columns());
 }
 
 std::string ScreenConsole::readItem(std::string_view prompt) {
-  settle();
   Presenting presenting(*this);
   for (;;) {
     output_->showBytes(prompt);
