@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "e2e/program_runner.h"
+#include "e2e/syscall_hold.h"
 #include "e2e/tmux_session.h"
 #include "support/report_line.h"
 
@@ -193,6 +197,49 @@ TEST_F(TmuxTerminal, TerminationSignalGivesTheTerminalBack) {
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(waitForEnd(), 128 + SIGTERM);
   expectTerminalGivenBack();
+}
+
+// Statements drawn while the next block of the drawing is slow to come show within the batch's
+// bound, with no timer of the process's own to get them out: each read of the drawing is held far
+// longer than the bound, and the first block's statements are on the screen while the second
+// read still waits.
+TEST_F(TmuxTerminal, StatementsShowWhileTheNextReadStalls) {
+  constexpr std::chrono::milliseconds kReadHold(2500);
+  std::string drawing = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+  for (int i = 1; i <= 24; ++i) {
+    const std::string x = std::to_string(i);
+    drawing += "  0\r\nLINE\r\n 10\r\n" + x + "\r\n 20\r\n0\r\n 11\r\n" + x + "\r\n 21\r\n10\r\n";
+  }
+  writeFile(work_ / "STALL.DXF", drawing + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+  ASSERT_TRUE(waitForFile(root_.path() / "pid"));
+  const int pid = std::stoi(readFile(root_.path() / "pid"));
+  SyscallHold hold(pid, "read", SyscallHold::At::Entry, kReadHold,
+                   fs::canonical(work_ / "STALL.DXF").string());
+  ASSERT_TRUE(hold.attached()) << "strace could not attach (tools/install-test-packages)";
+  session_->sendText("STALL");
+  session_->sendKeys({"Enter"});
+
+  const std::regex statement("  line\\( +[0-9]+, +[0-9]+, +[0-9]+, +[0-9]+ \\);");
+  const auto statementRows = [&](const std::vector<std::string>& rows) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](const std::string& row) { return std::regex_match(row, statement); });
+  };
+  ASSERT_TRUE(session_->waitFor([&](const auto& rows) { return statementRows(rows) > 0; },
+                                kReadHold * 3))
+      << screen();
+  EXPECT_TRUE(hold.inCall(SYS_read)) << "shown only once the read came back";
+  EXPECT_EQ(readFile("/proc/" + std::to_string(pid) + "/timers"), "");
+  const auto rows = session_->rows();
+  EXPECT_LT(statementRows(rows), 24) << screen();
+  // Nothing half drawn: every row under the prompt is a whole statement or blank.
+  const auto prompt = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+    return row.rfind(kPrompt, 0) == 0;
+  });
+  ASSERT_NE(prompt, rows.end()) << screen();
+  for (auto row = prompt + 1; row != rows.end(); ++row) {
+    EXPECT_TRUE(row->empty() || std::regex_match(*row, statement)) << screen();
+  }
 }
 
 }  // namespace
