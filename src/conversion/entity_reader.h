@@ -46,7 +46,7 @@ class EntityReader {
   void emitNumbers(const Pieces&... pieces) {
     NumberStatement statement;
     (statement << ... << pieces);
-    writer_.emit(statement.text());
+    writer_.emit(statement.line());
   }
   void emitJoined(std::initializer_list<std::string_view> pieces);
 

@@ -33,6 +33,10 @@ class ServiceCalls {
     if (files_.writeLineFast(channel, text)) return;
     callFrom(at, [&] { files_.writeLine(channel, text); });
   }
+  void writeLine(int channel, StatementLine line, Place at) {
+    if (files_.writeLineFast(channel, line)) return;
+    writeLine(channel, line.text(), at);
+  }
   void close(int channel, Place at) {
     callFrom(at, [&] { files_.close(channel); });
   }
@@ -51,6 +55,10 @@ class ServiceCalls {
   }
   void showLine(PrintableText line, Place at) {
     callFrom(at, [&] { console_.showPrintableLine(line); });
+  }
+  void showLine(StatementLine line, Place at) {
+    if (console_.showStatementFast(line)) return;
+    showLine(PrintableText{line.text()}, at);
   }
   std::string readItem(std::string_view prompt, Place at) {
     return callFrom(at, [&] { return console_.readItem(prompt); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "dos_rules/wide_arithmetic.h"
 #include "platform/file_system.h"
 #include "services/padded_line.h"
+#include "services/statement_line.h"
 
 namespace quilmar {
 
@@ -41,7 +43,8 @@ struct ChannelBlock {
   // bytes at least).
   std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds{};
   std::size_t lineEndCount = 0;
-  std::array<char, kBlockSize + kLineSlack> block{};
+  // Reading, the slack after a line; writing, the room a statement is copied with.
+  std::array<char, kBlockSize + std::max(kLineSlack, StatementLine::kRoom)> block{};
 };
 }  // namespace detail
 
@@ -104,9 +107,17 @@ class TextFile {
     at[text.size()] = '\r';
     at[text.size() + 1] = '\n';
     open->count += text.size() + 2;
-    if (open->lineEndCount < open->lineEnds.size()) {
-      open->lineEnds[open->lineEndCount++] = static_cast<std::uint16_t>(open->count);
-    }
+    noteLineEnd(*open);
+    return true;
+  }
+  // The same for a statement, with one copy of its room's size.
+  bool writeLineFast(int channel, StatementLine line) {
+    if (channel < 0 || channel > kHighestChannel) return false;
+    detail::ChannelBlock* const open = writing_[static_cast<std::size_t>(channel)];
+    if (line.size() > kBlockSize - open->count) return false;
+    std::memcpy(open->block.data() + open->count, line.room(), StatementLine::kRoom);
+    open->count += line.size();
+    noteLineEnd(*open);
     return true;
   }
 
@@ -116,6 +127,12 @@ class TextFile {
   // 13 then 10, as two bytes in memory read as one number.
   static constexpr std::uint16_t kLineEndPair =
       std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+
+  static void noteLineEnd(detail::ChannelBlock& open) {
+    if (open.lineEndCount < open.lineEnds.size()) {
+      open.lineEnds[open.lineEndCount++] = static_cast<std::uint16_t>(open.count);
+    }
+  }
 
   PaddedLine readLineGeneral(int channel, std::string& pieces);
   void writeLineGeneral(int channel, std::string_view text);
