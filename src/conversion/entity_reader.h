@@ -44,8 +44,7 @@ class EntityReader {
   // TEXT's, whose literal has any length, in one reused buffer.
   template <typename... Pieces>
   void emitNumbers(const Pieces&... pieces) {
-    NumberStatement statement;
-    (statement << ... << pieces);
+    NumberStatement statement(pieces...);
     writer_.emit(statement.line());
   }
   void emitJoined(std::initializer_list<std::string_view> pieces);

@@ -16,18 +16,12 @@ namespace quilmar {
 // copy depends on a text's length.
 class NumberStatement {
  public:
-  template <std::size_t N>
-  NumberStatement& operator<<(const char (&piece)[N]) {
-    assert(end_ + (N - 1) <= bytes_ + sizeof bytes_);
-    std::memcpy(end_, piece, N - 1);
-    end_ += N - 1;
-    return *this;
-  }
-  NumberStatement& operator<<(const SlotText& number) {
-    assert(end_ + SlotText::kRoom <= bytes_ + sizeof bytes_);
-    std::memcpy(end_, number.roomBytes(), SlotText::kRoom);
-    end_ += number.size();
-    return *this;
+  // The pieces in order; the end is kept in a local meanwhile, which no byte stored can change.
+  template <typename... Pieces>
+  explicit NumberStatement(const Pieces&... pieces) {
+    char* at = bytes_;
+    ((at = put(at, pieces)), ...);
+    end_ = at;
   }
   std::string_view text() const { return {bytes_, static_cast<std::size_t>(end_ - bytes_)}; }
   // The statement with its CR LF, in the room of a StatementLine.
@@ -46,6 +40,18 @@ class NumberStatement {
   static constexpr std::size_t kMostBytes = kMostNumbers * kLongestNumberText + kMostPieceBytes + kLineEnd;
   static_assert(kMostBytes <= StatementLine::kRoom);
   char bytes_[std::max(kMostBytes + SlotText::kRoom, StatementLine::kRoom)];
+  template <std::size_t N>
+  char* put(char* at, const char (&piece)[N]) {
+    assert(at + (N - 1) <= bytes_ + sizeof bytes_);
+    std::memcpy(at, piece, N - 1);
+    return at + (N - 1);
+  }
+  char* put(char* at, const SlotText& number) {
+    assert(at + SlotText::kRoom <= bytes_ + sizeof bytes_);
+    std::memcpy(at, number.roomBytes(), SlotText::kRoom);
+    return at + number.size();
+  }
+
   char* end_ = bytes_;
 };
 

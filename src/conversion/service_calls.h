@@ -27,7 +27,8 @@ class ServiceCalls {
   // Inlined at every place, as the road's hottest call.
   [[gnu::always_inline]] PaddedLine readLine(int channel, std::string& pieces, Place at) {
     if (PaddedLine line; files_.readLineFast(channel, line)) return line;
-    return callFrom(at, [&] { return files_.readLine(channel, pieces); });
+    // The channel by value: a constant then, never stored for the call that is not made.
+    return callFrom(at, [this, channel, &pieces] { return files_.readLine(channel, pieces); });
   }
   void writeLine(int channel, std::string_view text, Place at) {
     if (files_.writeLineFast(channel, text)) return;
