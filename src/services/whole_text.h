@@ -10,13 +10,24 @@ namespace quilmar {
 // Whole numbers below this in size have a number text of a sign and their digits alone.
 inline constexpr std::int32_t kShortWholeBound = 10'000'000;
 
+inline constexpr std::uint32_t kFourDigitBound = 10'000;
+
 // The digits of a magnitude below kShortWholeBound, the first in the lowest byte, and how many
-// there are (leading zeros left out, one digit for a zero). No branch depends on the number.
+// there are (leading zeros left out, one digit for a zero). No branch depends on the digits.
 struct ShortWholeDigits {
   std::uint64_t digits;
   std::size_t length;
 };
 [[gnu::always_inline]] inline ShortWholeDigits shortWholeDigits(std::uint32_t magnitude) {
+  // Most wholes of a drawing on the screen have four digits at most: half the steps then.
+  if (magnitude < kFourDigitBound) {
+    const std::uint64_t hundreds = (magnitude * 10486u >> 20) & 0x7Fu;
+    const std::uint64_t pairs = hundreds | (magnitude - 100 * hundreds) << 16;
+    const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000Fu;
+    const std::uint64_t values = tens | (pairs - 10 * tens) << 8;
+    const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(values | std::uint64_t{1} << 24)) / 8;
+    return {(values | 0x30303030u) >> (8 * leadingZeros), 4 - leadingZeros};
+  }
   // Eight digits, leading zeros included, the first in the lowest byte: the two halves of four
   // digits in 32-bit lanes, then pairs in 16-bit lanes, then single digits in bytes.
   const std::uint64_t halves = magnitude / 10000 | std::uint64_t{magnitude % 10000} << 32;
