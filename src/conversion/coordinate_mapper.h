@@ -20,9 +20,10 @@ class CoordinateMapper {
 
   explicit CoordinateMapper(float verticalScale);
 
-  // floor(single(value)), into `slot`. Inline where the readers take their values, as the
-  // road's hottest work after the line read; what the fast path leaves goes to the general one.
-  [[gnu::always_inline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
+  // floor(single(value)), into `slot`; what the fast path leaves goes to the general one. One
+  // copy, called from every reader's rows: inline in each it took fewer instructions but made
+  // the readers' code so large that the system calls between them ran slower.
+  [[gnu::noinline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
       // Nothing on the fast path can fail, so it calls no service.
@@ -36,7 +37,7 @@ class CoordinateMapper {
     slot = plainValueGeneral(valueLine.text());
   }
   // base - floor(verticalScale * value), into `slot`.
-  [[gnu::always_inline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
+  [[gnu::noinline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
       if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {

@@ -55,7 +55,7 @@ struct ChannelBlock {
   std::array<std::uint16_t, kBlockSize / 2 + 1> lineEnds{};
   std::size_t lineEndCount = 0;
   // Reading, the slack after a line; writing, the room a statement is copied with.
-  std::array<char, kBlockSize + std::max(kLineSlack, StatementLine::kRoom)> block{};
+  alignas(64) std::array<char, kBlockSize + std::max(kLineSlack, StatementLine::kRoom)> block{};
 };
 }  // namespace detail
 
