@@ -36,11 +36,21 @@ class CoordinateMapper {
     }
     slot = plainValueGeneral(valueLine.text());
   }
-  // base - floor(verticalScale * value), into `slot`.
-  [[gnu::noinline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
+  // base - floor(verticalScale * value), into `slot`. The base's tests fold away where it is a
+  // constant, as every reader's row has it.
+  [[gnu::always_inline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
+    if (plain_decimal::isWholeBase(base)) {
+      verticalValueOnWholeBase(valueLine, static_cast<std::int32_t>(base), base, slot);
+    } else {
+      slot = verticalValueGeneral(valueLine.text(), base);
+    }
+  }
+  // The same for a base that isWholeBase, which is `baseWhole`.
+  [[gnu::noinline]] void verticalValueOnWholeBase(PaddedLine valueLine, std::int32_t baseWhole,
+                                                  float base, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
-      if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
+      if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, baseWhole, turned)) {
         shortWholeSlot(turned, slot);
         return;
       }

@@ -255,13 +255,16 @@ inline constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = 
   return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
 }
 
-// scale = scaleSignificand * 2^-scaleShift.
+// A base the fast path turns values over against: a whole below kWholeBound in size.
+constexpr bool isWholeBase(float base) {
+  return base > -0x1p22f && base < 0x1p22f &&
+         static_cast<float>(static_cast<std::int32_t>(base)) == base;
+}
+
+// scale = scaleSignificand * 2^-scaleShift; the base is a whole below kWholeBound in size.
 [[gnu::always_inline]] inline bool verticalWhole(const PlainDecimal& number,
                                                  std::uint64_t scaleSignificand, int scaleShift,
-                                                 float base, std::int32_t& turned) {
-  if (!(base > -0x1p22f && base < 0x1p22f)) return false;
-  const auto baseWhole = static_cast<std::int32_t>(base);
-  if (static_cast<float>(baseWhole) != base) return false;
+                                                 std::int32_t baseWhole, std::int32_t& turned) {
   // At most twelve digits are kept: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
   // digits were dropped. With v' = wholePart + fraction / 10^f', the whole part's product is
