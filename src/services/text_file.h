@@ -117,14 +117,20 @@ class TextFile {
                                                        Wanted wanted) {
     detail::ChannelBlock* const open = source.block_;
     std::size_t begin = open->next;
+    // The marks of bytes from `begin` on: a mark among them is the first one there; none, and
+    // the next 64 bytes' are looked up.
+    std::uint64_t bits = 0;
     for (;;) {
-      // The marks of the 64 bytes from `begin`: none past the data, so none at all when the
-      // block is used up; a longer line is left to the general path.
-      const std::size_t word = begin / 64;
-      const std::uint64_t bits = detail::bitsFrom(open->lineBytes[word], open->lineBytes[word + 1],
-                                                  static_cast<unsigned>(begin % 64));
-      if (bits == 0) break;
-      const std::size_t stop = begin + static_cast<std::uint32_t>(std::countr_zero(bits));
+      if (bits == 0) {
+        // None past the data, so none at all when the block is used up; a longer line is left
+        // to the general path.
+        const std::size_t word = begin / 64;
+        bits = detail::bitsFrom(open->lineBytes[word], open->lineBytes[word + 1],
+                                static_cast<unsigned>(begin % 64));
+        if (bits == 0) break;
+      }
+      const auto length = static_cast<unsigned>(std::countr_zero(bits));
+      const std::size_t stop = begin + length;
       // The byte after the data is a 0 (see fill), so a 13 that ends the data is no pair here.
       std::uint16_t lineEnd;
       std::memcpy(&lineEnd, open->block.data() + stop, sizeof lineEnd);
@@ -132,6 +138,8 @@ class TextFile {
       // The block has kLineSlack bytes beyond its last, which a line ends before.
       const PaddedLine found({open->block.data() + begin, stop - begin});
       begin = stop + 2;
+      // The marks of the 13 and the 10 go with the line.
+      bits = bits >> length >> 2;
       if (wanted(found)) {
         open->next = begin;
         line = found;
