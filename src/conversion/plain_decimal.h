@@ -231,28 +231,34 @@ inline constexpr std::uint64_t kThreeNines = 0x393939;
 
 // floor(x / 10^f) for x < 2^51 and f up to kKeptFractionDigits, by one multiply (Granlund and
 // Montgomery): with l = ceil(log2 10^f) and m = ceil(2^(51 + l) / 10^f), m 10^f - 2^(51 + l) is
-// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)).
+// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)). Kept as the high half of a product
+// and one shift: m moved up by 13 - l bits where 51 + l is at most 64, else the high half moved
+// down by l - 13 (a floor of a floor). No fraction digits leave nothing to divide: 0.
 struct Reciprocal {
   std::uint64_t multiplier = 0;
   int shift = 0;
 };
 inline constexpr int kDividendBits = 51;
+inline constexpr int kProductBits = 64;
 inline constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = [] {
   std::array<Reciprocal, kKeptFractionDigits + 1> table{};
-  for (int f = 0; f <= kKeptFractionDigits; ++f) {
+  for (int f = 1; f <= kKeptFractionDigits; ++f) {
     const std::uint64_t divisor = tenToThe(f);
     int l = 0;
     while ((std::uint64_t{1} << l) < divisor) ++l;
     const UInt128 power = UInt128{1} << (kDividendBits + l);
-    table[static_cast<std::size_t>(f)] = {
-        static_cast<std::uint64_t>((power + divisor - 1) / divisor), kDividendBits + l};
+    const auto multiplier = static_cast<std::uint64_t>((power + divisor - 1) / divisor);
+    const int below = kProductBits - kDividendBits - l;
+    table[static_cast<std::size_t>(f)] =
+        below >= 0 ? Reciprocal{multiplier << below, 0} : Reciprocal{multiplier, -below};
+    if (below >= 0 && (multiplier << below) >> below != multiplier) throw "a multiplier too wide";
   }
   return table;
 }();
 
 [[gnu::always_inline]] inline std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
   const Reciprocal& r = kReciprocals[static_cast<std::size_t>(f)];
-  return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
+  return highHalf(multiplyWide(x, r.multiplier)) >> r.shift;
 }
 
 // A base the fast path turns values over against: a whole below kWholeBound in size.
