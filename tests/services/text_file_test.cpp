@@ -211,7 +211,7 @@ TEST_F(TextFileTest, StatementsInRoomAreTheLinesInBlocks) {
     // The room's bytes after the line end must not reach the file.
     std::string room(StatementLine::kRoom, '#');
     const auto size = static_cast<std::size_t>(random.below(StatementLine::kRoom - 1));
-    for (std::size_t i = 0; i < size; ++i) room[i] = static_cast<char>('a' + (k + i) % 26);
+    for (std::size_t i = 0; i < size; ++i) room[i] = static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
     room.replace(size, 2, "\r\n");
     if (!text.writeLineFast(2, StatementLine(room.data(), size + 2))) {
       text.writeLine(2, room.substr(0, size));
