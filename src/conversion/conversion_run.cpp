@@ -41,9 +41,10 @@ void ConversionRun::run() {
   // The search for the entities section: every line is compared, whatever code precedes it.
   // Lines are views of the drawing's block (or of one reused buffer) and compare lengths first.
   std::string linePieces;
+  const TextFile::LineSource drawing = calls_.lineSource(kDrawingChannel);
   bool inEntities = false;
   while (!calls_.atEnd(kDrawingChannel, place("header end test"))) {
-    if (calls_.readLine(kDrawingChannel, linePieces, place("header line read")).text() == "ENTITIES") {
+    if (calls_.readLine(drawing, linePieces, place("header line read")).text() == "ENTITIES") {
       inEntities = true;
       break;
     }
@@ -52,11 +53,13 @@ void ConversionRun::run() {
   // The entities, each by its reader. No end test: a drawing cut off before "EOF" fails.
   EntityReader reader(calls_, writer, mapper, slots);
   while (inEntities) {
-    // The lines between entities name nothing: a loop of their own, with no call in it.
-    EntityKind named;
-    do {
-      named = entityKindOf(calls_.readLine(kDrawingChannel, linePieces, place("entity name read")));
-    } while (named == EntityKind::None);
+    // The lines between entities name nothing: read in a loop of their own, with no call in it.
+    EntityKind named = EntityKind::None;
+    calls_.readLineUntil(drawing, linePieces, place("entity name read"),
+                         [&named](PaddedLine line) __attribute__((always_inline)) {
+                           named = entityKindOf(line);
+                           return named != EntityKind::None;
+                         });
     if (named == EntityKind::End) break;
     reader.read(named);
   }

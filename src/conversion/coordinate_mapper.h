@@ -20,9 +20,10 @@ class CoordinateMapper {
 
   explicit CoordinateMapper(float verticalScale);
 
-  // floor(single(value)), into `slot`. Inline where the readers take their values, as the
-  // road's hottest work after the line read; what the fast path leaves goes to the general one.
-  [[gnu::always_inline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
+  // floor(single(value)), into `slot`; what the fast path leaves goes to the general one. One
+  // copy, called from every reader's rows: inline in each it took fewer instructions but made
+  // the readers' code so large that the system calls between them ran slower.
+  [[gnu::noinline]] void plainValue(PaddedLine valueLine, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; readPlainDecimal(valueLine, number)) {
       // Nothing on the fast path can fail, so it calls no service.
@@ -35,11 +36,21 @@ class CoordinateMapper {
     }
     slot = plainValueGeneral(valueLine.text());
   }
-  // base - floor(verticalScale * value), into `slot`.
+  // base - floor(verticalScale * value), into `slot`. The base's tests fold away where it is a
+  // constant, as every reader's row has it.
   [[gnu::always_inline]] void verticalValue(PaddedLine valueLine, float base, NumberSlot& slot) const {
+    if (plain_decimal::isWholeBase(base)) {
+      verticalValueOnWholeBase(valueLine, static_cast<std::int32_t>(base), base, slot);
+    } else {
+      slot = verticalValueGeneral(valueLine.text(), base);
+    }
+  }
+  // The same for a base that isWholeBase, which is `baseWhole`.
+  [[gnu::noinline]] void verticalValueOnWholeBase(PaddedLine valueLine, std::int32_t baseWhole,
+                                                  float base, NumberSlot& slot) const {
     using namespace plain_decimal;
     if (PlainDecimal number; scaleShift_ != 0 && readPlainDecimal(valueLine, number)) {
-      if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, base, turned)) {
+      if (std::int32_t turned; verticalWhole(number, scaleSignificand_, scaleShift_, baseWhole, turned)) {
         shortWholeSlot(turned, slot);
         return;
       }

@@ -39,8 +39,9 @@ void EntityReader::readKind() {
   static_assert(std::ranges::all_of(reading.rows, [](const ValueRow& row) {
     return row.code.size() == kCodeSize;
   }));
-  const auto take = [this](const ValueRow& row) __attribute__((always_inline)) {
-    const PaddedLine value = calls_.readLine(kDrawingChannel, value_, row.read);
+  const TextFile::LineSource drawing = calls_.lineSource(kDrawingChannel);
+  const auto take = [this, drawing](const ValueRow& row) __attribute__((always_inline)) {
+    const PaddedLine value = calls_.readLine(drawing, value_, row.read);
     switch (row.shape) {
       case ValueShape::Plain:
         mapper_.plainValue(value, slots_.*row.slot);
@@ -53,10 +54,21 @@ void EntityReader::readKind() {
         return;
     }
   };
+  // The bits in which the rows' keys differ: a key that differs from the first row's in any
+  // other bit is none of them, which one test says for most lines.
+  constexpr std::uint64_t kFirstKey = reading.rows[0].code.keyOfLength();
+  constexpr std::uint64_t kRowBits = [] {
+    std::uint64_t bits = 0;
+    for (const ValueRow& row : reading.rows) bits |= row.code.keyOfLength() ^ kFirstKey;
+    return bits;
+  }();
+  const auto mayBeARow = [](PaddedLine line) __attribute__((always_inline)) {
+    return ((ShortText::keyOfLength<kCodeSize>(line) ^ kFirstKey) & ~kRowBits) == 0;
+  };
   for (;;) {
     // One key for the code line, compared with each row's as a number; at most one matches.
     const std::uint64_t code = ShortText::keyOfLength<kCodeSize>(
-        calls_.readLine(kDrawingChannel, code_, reading.codeRead));
+        calls_.readLineUntil(drawing, code_, reading.codeRead, mayBeARow));
     bool completed = false;
     const auto tryRow = [&](const ValueRow& row, bool completing) __attribute__((always_inline)) {
       if (code != row.code.keyOfLength()) return false;

@@ -34,8 +34,9 @@ class EntityReader {
   // A line is a view of the drawing's block, valid until the next line is read; a code and a
   // value each have a buffer of their own for a line that has to be put together, reused for
   // the whole run.
+  // Each kind a function of its own, apart from the loop between entities.
   template <EntityKind kKind>
-  void readKind();
+  [[gnu::noinline]] void readKind();
   void emit(StatementShape shape);
   void emitLine(const NumberSlot& xa, const NumberSlot& ya, const NumberSlot& xb,
                 const NumberSlot& yb);
@@ -44,9 +45,8 @@ class EntityReader {
   // TEXT's, whose literal has any length, in one reused buffer.
   template <typename... Pieces>
   void emitNumbers(const Pieces&... pieces) {
-    NumberStatement statement;
-    (statement << ... << pieces);
-    writer_.emit(statement.text());
+    NumberStatement statement(pieces...);
+    writer_.emit(statement.line());
   }
   void emitJoined(std::initializer_list<std::string_view> pieces);
 

@@ -75,7 +75,9 @@ struct PlainDecimal {
   std::uint64_t wholeBytes = 0;
   int wholeDigits = 0;
   std::uint64_t wholePart = 0;
-  std::uint64_t fraction = 0;
+  // The eight bytes after the point as they stand, the first in the lowest byte; the kept
+  // fraction digits are the first fractionDigits of them (fractionValue).
+  std::uint64_t fractionBytes = 0;
   int fractionDigits = 0;
   bool dropped = false;
 };
@@ -163,7 +165,7 @@ static_assert(PaddedLine::reaches(kPlainDecimalReach));
   number.wholeBytes = eightBytes(p);
   number.wholeDigits = wholeDigits;
   number.wholePart = digitsValue(number.wholeBytes, wholeDigits);
-  number.fraction = digitsValue(eightBytes(p + wholeDigits + 1), kept);
+  number.fractionBytes = eightBytes(p + wholeDigits + 1);
   number.fractionDigits = kept;
   number.dropped = fractionDigits > kept;
   return true;
@@ -181,10 +183,34 @@ static_assert(PaddedLine::reaches(kPlainDecimalReach));
 // path. A whole v (no remainder) is exact in double and single when below 2^22, as is its floor.
 // For the product it is enough to know an interval that holds the exact scale * v and keeps
 // that distance from the wholes, which its first twelve digits give.
+[[gnu::always_inline]] inline std::uint64_t fractionValue(const PlainDecimal& number) {
+  return digitsValue(number.fractionBytes, number.fractionDigits);
+}
+
+// A whole part below this, and a fraction whose first three digits (zeros after the last) are
+// neither all 0 nor all 9, lies at least 10^-3 from the wholes on either side, farther than
+// |v| * 2^-23 < (wholePart + 1) * 2^-23: the floor then follows from the digits alone.
+inline constexpr std::uint64_t kThreeDigitsWholeBound = 8000;
+static_assert(kThreeDigitsWholeBound * 1000 < std::uint64_t{1} << 23);
+inline constexpr int kThreeDigits = 3;
+inline constexpr std::uint64_t kThreeZeros = 0x303030;
+inline constexpr std::uint64_t kThreeNines = 0x393939;
+
 [[gnu::always_inline]] inline bool plainWhole(const PlainDecimal& number, std::int32_t& whole) {
   const std::uint64_t wholePart = number.wholePart;
+  if (wholePart < kThreeDigitsWholeBound) {
+    const int digits = std::min(number.fractionDigits, kThreeDigits);
+    const std::uint64_t kept = (std::uint64_t{1} << (8 * digits)) - 1;
+    const std::uint64_t three = (number.fractionBytes & kept) | (kThreeZeros & ~kept);
+    if (three != kThreeZeros && three != kThreeNines) {
+      const auto magnitude = static_cast<std::int32_t>(wholePart);
+      whole = number.negative ? -magnitude - 1 : magnitude;
+      return true;
+    }
+  }
   if (wholePart >= kWholeBound) return false;
-  if (number.fraction == 0) {
+  const std::uint64_t fraction = fractionValue(number);
+  if (fraction == 0) {
     if (number.dropped) return false;  // zeros, and maybe more digits after them
     // parseNumber gives +0 for every zero, "-0.0" included, and 0 is +0 here.
     const auto magnitude = static_cast<std::int32_t>(wholePart);
@@ -194,8 +220,8 @@ static_assert(PaddedLine::reaches(kPlainDecimalReach));
   // The fraction lies in [low, high] / unit and |v| below wholePart + 1, so the distance from
   // the wholes on either side is larger than |v| * 2^-23 when both sides clear bound * unit.
   const std::uint64_t unit = tenToThe(number.fractionDigits);
-  const std::uint64_t low = number.fraction;
-  const std::uint64_t high = number.fraction + (number.dropped ? 1 : 0);
+  const std::uint64_t low = fraction;
+  const std::uint64_t high = fraction + (number.dropped ? 1 : 0);
   const std::uint64_t bound = (wholePart + 1) * unit;
   if (low << 23 <= bound || (unit - high) << 23 <= bound) return false;
   const auto magnitude = static_cast<std::int32_t>(wholePart);
@@ -205,47 +231,57 @@ static_assert(PaddedLine::reaches(kPlainDecimalReach));
 
 // floor(x / 10^f) for x < 2^51 and f up to kKeptFractionDigits, by one multiply (Granlund and
 // Montgomery): with l = ceil(log2 10^f) and m = ceil(2^(51 + l) / 10^f), m 10^f - 2^(51 + l) is
-// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)).
+// below 2^l, so floor(x / 10^f) = floor(m x / 2^(51 + l)). Kept as the high half of a product
+// and one shift: m moved up by 13 - l bits where 51 + l is at most 64, else the high half moved
+// down by l - 13 (a floor of a floor). No fraction digits leave nothing to divide: 0.
 struct Reciprocal {
   std::uint64_t multiplier = 0;
   int shift = 0;
 };
 inline constexpr int kDividendBits = 51;
+inline constexpr int kProductBits = 64;
 inline constexpr std::array<Reciprocal, kKeptFractionDigits + 1> kReciprocals = [] {
   std::array<Reciprocal, kKeptFractionDigits + 1> table{};
-  for (int f = 0; f <= kKeptFractionDigits; ++f) {
+  for (int f = 1; f <= kKeptFractionDigits; ++f) {
     const std::uint64_t divisor = tenToThe(f);
     int l = 0;
     while ((std::uint64_t{1} << l) < divisor) ++l;
     const UInt128 power = UInt128{1} << (kDividendBits + l);
-    table[static_cast<std::size_t>(f)] = {
-        static_cast<std::uint64_t>((power + divisor - 1) / divisor), kDividendBits + l};
+    const auto multiplier = static_cast<std::uint64_t>((power + divisor - 1) / divisor);
+    const int below = kProductBits - kDividendBits - l;
+    table[static_cast<std::size_t>(f)] =
+        below >= 0 ? Reciprocal{multiplier << below, 0} : Reciprocal{multiplier, -below};
+    if (below >= 0 && (multiplier << below) >> below != multiplier) throw "a multiplier too wide";
   }
   return table;
 }();
 
 [[gnu::always_inline]] inline std::uint64_t divideByTenToThe(std::uint64_t x, int f) {
   const Reciprocal& r = kReciprocals[static_cast<std::size_t>(f)];
-  return static_cast<std::uint64_t>(multiplyWide(x, r.multiplier) >> r.shift);
+  return highHalf(multiplyWide(x, r.multiplier)) >> r.shift;
 }
 
-// scale = scaleSignificand * 2^-scaleShift.
+// A base the fast path turns values over against: a whole below kWholeBound in size.
+constexpr bool isWholeBase(float base) {
+  return base > -0x1p22f && base < 0x1p22f &&
+         static_cast<float>(static_cast<std::int32_t>(base)) == base;
+}
+
+// scale = scaleSignificand * 2^-scaleShift; the base is a whole below kWholeBound in size.
 [[gnu::always_inline]] inline bool verticalWhole(const PlainDecimal& number,
                                                  std::uint64_t scaleSignificand, int scaleShift,
-                                                 float base, std::int32_t& turned) {
-  if (!(base > -0x1p22f && base < 0x1p22f)) return false;
-  const auto baseWhole = static_cast<std::int32_t>(base);
-  if (static_cast<float>(baseWhole) != base) return false;
+                                                 std::int32_t baseWhole, std::int32_t& turned) {
   // At most twelve digits are kept: v' = kept / 10^f' <= |v| < v' + 10^-f', kept < 2^40.
   // scale * |v| * 2^scaleShift lies in [low, high + 1): low from v', high from v' + 10^-f' when
   // digits were dropped. With v' = wholePart + fraction / 10^f', the whole part's product is
   // exact and only the fraction's is divided, below 2^51 (a significand of 24 bits, at most
   // eight fraction digits).
+  const std::uint64_t fraction = fractionValue(number);
   const std::uint64_t wholeProduct = scaleSignificand * number.wholePart;
   const std::uint64_t low =
-      wholeProduct + divideByTenToThe(scaleSignificand * number.fraction, number.fractionDigits);
+      wholeProduct + divideByTenToThe(scaleSignificand * fraction, number.fractionDigits);
   const std::uint64_t dropHigh = wholeProduct + divideByTenToThe(
-      scaleSignificand * (number.fraction + 1), number.fractionDigits);
+      scaleSignificand * (fraction + 1), number.fractionDigits);
   const std::uint64_t high = number.dropped ? dropHigh : low;
   // Both ends in one whole's span, 2^-scaleShift clear of the wholes on either side.
   const std::uint64_t fractionMask = (std::uint64_t{1} << scaleShift) - 1;

@@ -20,6 +20,11 @@ class ProgramWriter {
     calls_.writeLine(kProgramChannel, statement, place("statement write"));
     calls_.showLine(PrintableText{statement}, place("statement echo"));
   }
+  // The same for a statement in room of its own, which each output takes with one copy.
+  void emit(StatementLine statement) {
+    calls_.writeLine(kProgramChannel, statement, place("statement write"));
+    calls_.showLine(statement, place("statement echo"));
+  }
   // A line of the fixed frame: into the program only.
   void writeFrame(std::string_view text) {
     calls_.writeLine(kProgramChannel, text, place("frame line write"));

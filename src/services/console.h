@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "services/line_block.h"
+#include "services/statement_line.h"
+
 namespace quilmar {
 
 // A text without a byte below 32, such as every drawing statement.
@@ -28,6 +31,11 @@ class Console {
   virtual void showLine(std::string_view text) = 0;
   // showLine for a text that is known to be printable.
   virtual void showPrintableLine(PrintableText line) { showLine(line.text); }
+  // showPrintableLine for a statement, without a call where the console has nothing else to do
+  // for it; false leaves it to showPrintableLine.
+  bool showStatementFast(StatementLine line) {
+    return statementBlock_ != nullptr && statementBlock_->take(line);
+  }
   // May raise 62 (redirected input ended) or Break (the interrupt key).
   virtual std::string readItem(std::string_view prompt) = 0;
 
@@ -42,6 +50,13 @@ class Console {
   // Hands the display back: cursor shape and position, function-key line removed, scroll
   // region reset, terminal modes restored, everything buffered written out. Never throws.
   virtual void restoreScreen() noexcept = 0;
+
+ protected:
+  // Set once, by a console whose statements may go straight into this block.
+  void takeStatementsInto(LineBlock& block) { statementBlock_ = &block; }
+
+ private:
+  LineBlock* statementBlock_ = nullptr;
 };
 
 }  // namespace quilmar

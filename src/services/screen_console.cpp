@@ -50,6 +50,8 @@ ScreenConsole::ScreenConsole(platform::FileSystem& files, platform::StandardStre
       output_(outputIsConsole_ ? std::unique_ptr<ConsoleOutput>(new ScreenOutput(screen_))
                                : std::unique_ptr<ConsoleOutput>(new StreamOutput(streams))),
       keys_(makeKeySource(inputIsConsole_, streams, terminal)) {
+  // Without a terminal nothing is presented, so a statement's bytes are all there is to it.
+  if (!terminal_ && !outputIsConsole_) takeStatementsInto(static_cast<StreamOutput&>(*output_).lineBlock());
   if (terminal_) {
     terminal_->begin();
     mirror_.emplace(screen_, *terminal_);

@@ -23,11 +23,11 @@ constexpr std::array<bool, 256> kOneByOne = [] {
 
 void StreamOutput::append(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t part = std::min(bytes.size(), kBlockSize - blockUsed_);
-    std::memcpy(block_.get() + blockUsed_, bytes.data(), part);
-    blockUsed_ += part;
+    const std::size_t part = std::min(bytes.size(), kBlockSize - block_.used);
+    std::memcpy(block_.bytes + block_.used, bytes.data(), part);
+    block_.used += part;
     bytes.remove_prefix(part);
-    if (blockUsed_ == kBlockSize) flush();
+    if (block_.used == kBlockSize) flush();
   }
 }
 
@@ -38,20 +38,20 @@ void StreamOutput::showByte(unsigned char byte) {
     case control::kCarriageReturn:
     case control::kLineFeed:
       append("\r\n");
-      column_ = 1;
+      block_.column = 1;
       return;
     case control::kTab:
       append("\t");
-      column_ += kTabWidth - (column_ - 1) % kTabWidth;
+      block_.column += kTabWidth - (block_.column - 1) % kTabWidth;
       return;
     case control::kHome:
     case control::kClearScreen:
       append(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-      column_ = 1;
+      block_.column = 1;
       return;
     default:
       append(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-      ++column_;
+      ++block_.column;
       return;
   }
 }
@@ -64,7 +64,7 @@ void StreamOutput::showBytes(std::string_view bytes) {
     while (run < bytes.size() && !kOneByOne[static_cast<unsigned char>(bytes[run])]) ++run;
     if (run > 0) {
       append(bytes.substr(0, run));
-      column_ += static_cast<int>(run);
+      block_.column += static_cast<int>(run);
     }
     if (run == bytes.size()) return;
     showByte(static_cast<unsigned char>(bytes[run]));
@@ -73,21 +73,21 @@ void StreamOutput::showBytes(std::string_view bytes) {
 }
 
 void StreamOutput::showPrintableLine(std::string_view text, int columns) {
-  if (column_ != 1) {
+  if (block_.column != 1) {
     ConsoleOutput::showPrintableLine(text, columns);
     return;
   }
-  if (text.size() + 2 > kBlockSize - blockUsed_) {
+  if (text.size() + 2 > kBlockSize - block_.used) {
     append(text);
     append("\r\n");
     return;
   }
-  char* const at = block_.get() + blockUsed_;
+  char* const at = block_.bytes + block_.used;
   std::memcpy(at, text.data(), text.size());
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
-  blockUsed_ += text.size() + 2;
-  if (blockUsed_ == kBlockSize) flush();
+  block_.used += text.size() + 2;
+  if (block_.used == kBlockSize) flush();
 }
 
 void StreamOutput::writeRaw(std::string_view bytes) { append(bytes); }
@@ -103,9 +103,9 @@ void StreamOutput::writeDirect(std::string_view bytes) {
 }
 
 void StreamOutput::flush() {
-  if (blockUsed_ == 0) return;
-  streams_.write(std::string_view(block_.get(), blockUsed_));
-  blockUsed_ = 0;
+  if (block_.used == 0) return;
+  streams_.write(std::string_view(block_.bytes, block_.used));
+  block_.used = 0;
 }
 
 }  // namespace quilmar

@@ -7,6 +7,7 @@
 
 #include "platform/standard_streams.h"
 #include "services/console_output.h"
+#include "services/line_block.h"
 
 namespace quilmar {
 
@@ -28,13 +29,16 @@ class StreamOutput final : public ConsoleOutput {
   void showPrintableLine(std::string_view text, int columns) override;
   // Bytes as they are, after everything before them; the column is left alone.
   void writeRaw(std::string_view bytes);
-  int column() const override { return column_; }
+  int column() const override { return block_.column; }
   void flush() override;
 
   // The bell goes out as byte 7; a typed line as its bytes and a line end.
   void bell() override { showByte(7); }
   void echoLine(std::string_view line) override;
   void writeDirect(std::string_view bytes) override;
+
+  // The block, for the statements that go in without a call.
+  LineBlock& lineBlock() { return block_; }
 
  private:
   void append(std::string_view bytes);
@@ -43,9 +47,8 @@ class StreamOutput final : public ConsoleOutput {
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
   platform::StandardStreams& streams_;
-  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockSize);
-  std::size_t blockUsed_ = 0;
-  int column_ = 1;
+  std::unique_ptr<char[]> storage_ = std::make_unique<char[]>(kBlockSize + StatementLine::kRoom);
+  LineBlock block_{.bytes = storage_.get(), .size = kBlockSize};
 };
 
 }  // namespace quilmar

@@ -419,9 +419,7 @@ void TextFile::writeLineGeneral(int channel, std::string_view text) {
   if (open.kind == ChannelKind::Device) raiseFailure(Failure::DeviceIoError);
   impl_->append(open, channel, text.data(), text.size());
   impl_->append(open, channel, "\r\n", 2);
-  if (open.kind == ChannelKind::DiskFile && open.lineEndCount < open.lineEnds.size()) {
-    open.lineEnds[open.lineEndCount++] = static_cast<std::uint16_t>(open.count);
-  }
+  if (open.kind == ChannelKind::DiskFile) noteLineEnd(open);
   // A device gets every byte before writeLine returns.
   if (open.kind == ChannelKind::CharacterDevice) impl_->writeOut(open, channel);
 }

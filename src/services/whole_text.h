@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,36 @@ namespace quilmar {
 // Whole numbers below this in size have a number text of a sign and their digits alone.
 inline constexpr std::int32_t kShortWholeBound = 10'000'000;
 
+inline constexpr std::uint32_t kFourDigitBound = 10'000;
+inline constexpr std::uint64_t kFourZeros = 0x30303030u;
+
+// The two digits of 0 to 99, the first in the lower byte.
+inline constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (unsigned k = 0; k < pairs.size(); ++k) {
+    pairs[k] = static_cast<std::uint16_t>(('0' + k / 10) | ('0' + k % 10) << 8);
+  }
+  return pairs;
+}();
+
 // The digits of a magnitude below kShortWholeBound, the first in the lowest byte, and how many
-// there are (leading zeros left out, one digit for a zero). No branch depends on the number.
+// there are (leading zeros left out, one digit for a zero). No branch depends on the digits.
 struct ShortWholeDigits {
   std::uint64_t digits;
   std::size_t length;
 };
 [[gnu::always_inline]] inline ShortWholeDigits shortWholeDigits(std::uint32_t magnitude) {
+  // Most wholes of a drawing on the screen have four digits at most: two pairs of digits from
+  // a table then.
+  if (magnitude < kFourDigitBound) {
+    const std::uint32_t hundreds = magnitude * 10486u >> 20;
+    const std::uint64_t values = std::uint64_t{kDigitPairs[hundreds]} |
+                                 std::uint64_t{kDigitPairs[magnitude - 100 * hundreds]} << 16;
+    // The leading zeros are the low bytes that are '0'; a zero keeps one digit.
+    const auto leadingZeros = static_cast<std::size_t>(std::countr_zero(
+                                  (values ^ kFourZeros) | std::uint64_t{1} << 24)) / 8;
+    return {values >> (8 * leadingZeros), 4 - leadingZeros};
+  }
   // Eight digits, leading zeros included, the first in the lowest byte: the two halves of four
   // digits in 32-bit lanes, then pairs in 16-bit lanes, then single digits in bytes.
   const std::uint64_t halves = magnitude / 10000 | std::uint64_t{magnitude % 10000} << 32;

@@ -84,7 +84,9 @@ TEST(EntityKind, IsTheNameTheLineHas) {
       {"TEXT", EntityKind::Text},   {"SOLID", EntityKind::Solid},   {"POINT", EntityKind::Point},
       {"EOF", EntityKind::End}};
   std::vector<std::string> lines = {"", "  0", "0.0", "ENTITIES", "LINES", "line", "POLYLINE",
-                                    "VERTEX", "SEQEND", "INSERT", "ENDSEC", "CIRCLE ", " ARC"};
+                                    "VERTEX", "SEQEND", "INSERT", "ENDSEC", "CIRCLE ", " ARC",
+                                    // First bytes on either side of the capital letters.
+                                    "@INE", "[OF", "ZRC", "`EXT", "\xC1RC", "AOLID"};
   for (const auto& [name, kind] : kNames) {
     lines.emplace_back(name);
     for (std::size_t i = 0; i < name.size(); ++i) {

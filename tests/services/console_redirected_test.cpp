@@ -5,6 +5,7 @@
 
 #include "dos_rules/run_failure.h"
 #include "support/fake_file_system.h"
+#include "services/screen_console.h"
 #include "support/scripted_console.h"
 
 namespace quilmar {
@@ -127,6 +128,35 @@ TEST_F(RedirectedOutput, WrittenInLargeBlocks) {
   const std::string all = output();
   EXPECT_EQ(all.size(), 2000u * 30u);
   EXPECT_LE(scripted_.streams().writes(), 2);
+}
+
+TEST(RedirectedStatements, GoStraightIntoTheBlockOnlyWithoutATerminal) {
+  // Without a terminal a statement from column 1 goes into the stream's block without a call,
+  // after what was shown before and before what follows; with one, every statement takes the
+  // console's own way, where the terminal is brought up to date.
+  std::string room = "  line( 10, 183, 110, 115 );\r\n";
+  const std::size_t size = room.size();
+  room.resize(StatementLine::kRoom, '#');
+  const StatementLine statement(room.data(), size);
+  FakeFileSystem files;
+  MemoryStreams streams(true, false);
+  ScreenConsole alone(files, streams, nullptr);
+  alone.showText("A");
+  EXPECT_FALSE(alone.showStatementFast(statement));  // column 2
+  alone.showLine("");
+  for (int i = 0; i < 3000; ++i) {
+    if (!alone.showStatementFast(statement)) alone.showPrintableLine(PrintableText{statement.text()});
+  }
+  alone.showLine("THE END");
+  alone.restoreScreen();
+  std::string expected = "A\r\n";
+  for (int i = 0; i < 3000; ++i) expected += std::string(statement.text()) + "\r\n";
+  EXPECT_EQ(streams.output(), expected + "THE END\r\n");
+  EXPECT_EQ(streams.writes(), 2);
+
+  ScriptedConsole scripted(files, redirected(false, true));
+  scripted.console().clearScreen();
+  EXPECT_FALSE(scripted.console().showStatementFast(statement));
 }
 
 TEST(RedirectedInput, BytesActAsKeys) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -39,15 +40,17 @@ TEST(StreamOutput, ShowBytesIsShowByteForEveryByte) {
 }
 
 TEST(StreamOutput, APrintableLineIsFittedTextAndALineEnd) {
-  // The fast path from column 1 against showFitted and a 13, from every column a mixture of
-  // texts and lines brings about, for texts of every length around the screen's width.
+  // The fast paths from column 1 (a statement into the block without a call where it leaves
+  // room, else showPrintableLine) against showFitted and a 13, from every column a mixture of
+  // texts and lines brings about, for texts of every length around the screen's width; the
+  // blocks go out at the same bytes.
   constexpr int kColumns = 80;
   Random random(99);
   MemoryStreams quickStreams(false, false);
   MemoryStreams generalStreams(false, false);
   StreamOutput quick(quickStreams);
   StreamOutput general(generalStreams);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 30000; ++round) {
     std::string text;
     const int size = random.below(100);
     for (int k = 0; k < size; ++k) text += static_cast<char>(random.between(32, 126));
@@ -55,12 +58,18 @@ TEST(StreamOutput, APrintableLineIsFittedTextAndALineEnd) {
       quick.showBytes(text);
       general.showBytes(text);
     } else {
-      quick.showPrintableLine(text, kColumns);
+      std::string room = text + "\r\n";
+      room.resize(std::max(room.size(), StatementLine::kRoom), '#');
+      if (text.size() + 2 > StatementLine::kRoom ||
+          !quick.lineBlock().take(StatementLine(room.data(), text.size() + 2))) {
+        quick.showPrintableLine(text, kColumns);
+      }
       general.showFitted(text, kColumns);
       general.showByte(13);
     }
     ASSERT_EQ(quick.column(), general.column()) << "round " << round;
   }
+  EXPECT_EQ(quickStreams.writes(), generalStreams.writes());
   quick.flush();
   general.flush();
   EXPECT_EQ(quickStreams.output(), generalStreams.output());

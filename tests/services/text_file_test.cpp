@@ -195,6 +195,43 @@ TEST_F(TextFileTest, QuickLinesOutAreTheLinesInBlocks) {
   EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), expected);
 }
 
+TEST_F(TextFileTest, StatementsInRoomAreTheLinesInBlocks) {
+  // Statements of every length a room holds, copied with the room's size where they fit the
+  // block at hand, mixed with lines of any length.
+  Random random(8765);
+  std::string expected;
+  text.open("PLAN.PAS", 2, FileMode::Write);
+  for (int k = 0; k < 3000; ++k) {
+    if (k % 7 == 0) {
+      const std::string line(static_cast<std::size_t>(random.below(700)), 'L');
+      text.writeLine(2, line);
+      expected += line + "\r\n";
+      continue;
+    }
+    // The room's bytes after the line end must not reach the file.
+    std::string room(StatementLine::kRoom, '#');
+    const auto size = static_cast<std::size_t>(random.below(StatementLine::kRoom - 1));
+    for (std::size_t i = 0; i < size; ++i) room[i] = static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
+    room.replace(size, 2, "\r\n");
+    if (!text.writeLineFast(2, StatementLine(room.data(), size + 2))) {
+      text.writeLine(2, room.substr(0, size));
+    }
+    expected += room.substr(0, size + 2);
+  }
+  text.close(2);
+  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), expected);
+
+  // A write that takes part of a block: the file keeps the statements taken whole.
+  text.open("PLAN.PAS", 2, FileMode::Write);
+  files.shortWrite(static_cast<int>(files.writeCalls()) + 1, 20);
+  std::string room(StatementLine::kRoom, '#');
+  room.replace(0, 9, "  line(\r\n");
+  while (text.writeLineFast(2, StatementLine(room.data(), 9))) {
+  }
+  EXPECT_EQ(failureOf([&] { text.writeLine(2, std::string(600, 'w')); }), 61);
+  EXPECT_EQ(files.contents("/WORK/PLAN.PAS"), "  line(\r\n  line(\r\n");
+}
+
 TEST_F(TextFileTest, EmptyFileEndsAtOnce) {
   files.addFile("/WORK/PLAN.DXF", "");
   text.open("plan.dxf", 1, FileMode::Read);
