@@ -9,9 +9,10 @@ namespace quilmar::platform {
 
 class TerminalWriter;
 
-// Called first on a thread that works for the program's output: it keeps a table of
-// descriptors of its own, so that the program's reads and writes cost what they cost with one
-// thread. A failure leaves the table shared.
+// Called on the program's thread right after it started a thread that works for its output:
+// the program takes a table of descriptors of its own (the helper keeps the one they shared),
+// so that the program's reads and writes cost what they cost with one thread, and no one waits
+// for the helper to run first. A failure leaves the table shared.
 void keepDescriptorsApart() noexcept;
 
 // The bytes on their way to the terminal. They go out when about 16 KiB are collected, on

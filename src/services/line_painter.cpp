@@ -28,9 +28,7 @@ std::unique_ptr<LinePainter> LinePainter::start(platform::Terminal& terminal,
   terminal.takeSignalsHere(false);
   try {
     painter->thread_ = std::thread([p = painter.get()] { p->run(); });
-    // The program opens its files once the painter has its own descriptors.
-    std::unique_lock<std::mutex> lock(painter->lock_);
-    painter->progress_.wait(lock, [p = painter.get()] { return p->begun_; });
+    terminal.drawingThreadStarted();
   } catch (const std::system_error&) {
     painter.reset();
   }
@@ -87,7 +85,9 @@ void LinePainter::hand(std::string_view line) {
   const auto length = static_cast<std::uint16_t>(line.size());
   std::memcpy(queue_ + offset, &length, kLengthBytes);
   std::memcpy(queue_ + offset + kLengthBytes, line.data(), line.size());
-  head_.store(head + entry);
+  // Not sequentially consistent: a full barrier per line would hold the program until the
+  // line's bytes left its store buffer. A wake-up that the race misses costs one nap at most.
+  head_.store(head + entry, std::memory_order_release);
   handedSinceWake_ += needed;
   if (handedSinceWake_ >= kWakeBytes && napping_) {
     handedSinceWake_ = 0;
@@ -141,10 +141,7 @@ bool LinePainter::paintQueued() {
 }
 
 void LinePainter::run() {
-  terminal_.beginDrawingThread();
   std::unique_lock<std::mutex> lock(lock_);
-  begun_ = true;
-  progress_.notify_all();
   for (;;) {
     work_.wait(lock, [this] { return quit_ || active_; });
     if (quit_) return;

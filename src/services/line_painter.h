@@ -71,7 +71,6 @@ class LinePainter {
   bool active_ = false;    // under lock_: the painter has the screen
   bool settling_ = false;  // under lock_: the program asks for the screen back
   bool quit_ = false;
-  bool begun_ = false;     // under lock_: the painter's thread is ready
   std::thread thread_;
 };
 
