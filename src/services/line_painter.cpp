@@ -13,6 +13,9 @@ namespace {
 constexpr auto kNap = std::chrono::milliseconds(5);
 // The program wakes a napping painter once this much is queued, long before the queue fills.
 constexpr std::uint64_t kWakeBytes = 16 * 1024;
+// While the painter works through a long queue, the room of what it painted goes back to the
+// program this often, not only at the end.
+constexpr std::uint64_t kRoomBytes = 16 * 1024;
 // A program waiting for room looks again this often.
 constexpr auto kRoomWait = std::chrono::milliseconds(10);
 constexpr std::size_t kLengthBytes = sizeof(std::uint16_t);
@@ -109,11 +112,23 @@ void LinePainter::settle() {
   handedSinceWake_ = 0;
 }
 
+void LinePainter::tellProgramOfRoom() {
+  if (!programWaits_) return;
+  { const std::lock_guard<std::mutex> lock(lock_); }
+  progress_.notify_all();
+}
+
 bool LinePainter::paintQueued() {
   const std::uint64_t head = head_.load(std::memory_order_acquire);
   std::uint64_t tail = tail_.load(std::memory_order_relaxed);
   if (tail == head) return false;
+  std::uint64_t given = tail;
   while (tail < head) {
+    if (tail - given >= kRoomBytes) {
+      tail_.store(tail, std::memory_order_release);
+      given = tail;
+      tellProgramOfRoom();
+    }
     const std::size_t offset = static_cast<std::size_t>(tail % kQueueBytes);
     std::uint16_t length = 0;
     std::memcpy(&length, queue_ + offset, kLengthBytes);
@@ -133,10 +148,7 @@ bool LinePainter::paintQueued() {
     present_();
   } catch (...) {
   }
-  if (programWaits_) {
-    { const std::lock_guard<std::mutex> lock(lock_); }
-    progress_.notify_all();
-  }
+  tellProgramOfRoom();
   return true;
 }
 
@@ -151,10 +163,12 @@ void LinePainter::run() {
       if (paintQueued()) continue;
       lock.lock();
       if (settling_ && head_ == tail_) break;
+      // A program that began to wait for room after the last painting missed its word.
+      if (programWaits_) progress_.notify_all();
       napping_ = true;
-      work_.wait_for(lock, kNap, [this] {
-        return settling_ || quit_ || programWaits_ || head_ - tail_ >= kWakeBytes;
-      });
+      // A program waiting for room has filled the queue, so it wakes the painter too.
+      work_.wait_for(lock, kNap,
+                     [this] { return settling_ || quit_ || head_ - tail_ >= kWakeBytes; });
       napping_ = false;
       lock.unlock();
     }

@@ -45,6 +45,8 @@ class LinePainter {
   void run();
   // Paints the lines queued so far; false when there were none.
   bool paintQueued();
+  // A program waiting for room in the queue looks again.
+  void tellProgramOfRoom();
 
   platform::Terminal& terminal_;
   std::function<void(std::string_view)> paint_;
