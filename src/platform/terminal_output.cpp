@@ -277,12 +277,16 @@ class TerminalWriter {
 
   ~TerminalWriter() {
     if (!thread_.joinable()) return;  // it never started
+    askToQuit();
+    thread_.join();
+  }
+
+  void askToQuit() {
     {
       const std::lock_guard<std::mutex> lock(lock_);
       quit_ = true;
     }
     work_.notify_one();
-    thread_.join();
   }
 
   void wake() {
@@ -392,11 +396,25 @@ TerminalOutput::~TerminalOutput() {
   flush();
   gWriter = nullptr;
   writer_.reset();
+  endedWriter_.reset();
   gActive = false;
   if (gPending.ownDescriptor) ::close(gPending.fd);  // never retried after EINTR
   gPending.fd = -1;
   gPending.ownDescriptor = false;
 }
+
+void TerminalOutput::letWriterEnd() noexcept {
+  if (!writer_ || endedWriter_) return;
+  try {
+    writer_->askToQuit();
+  } catch (...) {
+    return;  // it stays, and goes with the output
+  }
+  gWriter = nullptr;
+  endedWriter_ = std::move(writer_);
+}
+
+void TerminalOutput::joinEndedWriter() noexcept { endedWriter_.reset(); }
 
 bool TerminalOutput::empty() const { return gPending.head == gPending.written; }
 

@@ -118,6 +118,15 @@ void LinePainter::tellProgramOfRoom() {
   progress_.notify_all();
 }
 
+void LinePainter::quitSoon() {
+  settle();
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    quit_ = true;
+  }
+  work_.notify_one();
+}
+
 bool LinePainter::paintQueued() {
   const std::uint64_t head = head_.load(std::memory_order_acquire);
   std::uint64_t tail = tail_.load(std::memory_order_relaxed);

@@ -38,6 +38,9 @@ class LinePainter {
   void hand(std::string_view line);
   // Returns once everything handed over is painted and presented; the program draws again.
   void settle();
+  // Settles, and lets the painter's thread end while the program goes on with its own end;
+  // nothing is handed over after this. The destructor joins it.
+  void quitSoon();
 
  private:
   LinePainter(platform::Terminal& terminal, std::function<void(std::string_view)> paint,
