@@ -45,13 +45,13 @@ class TerminalOutput {
   bool hasWriter() const { return writer_ != nullptr; }
   // Returns once the terminal has taken everything collected.
   void flush();
+  void flushSoon();
   // The terminal was handed back for good: the writer's thread ends while the program goes on
   // (it is joined when the output goes, or before the terminal is taken again), and the program
   // writes whatever comes after this itself.
   void letWriterEnd() noexcept;
   // Joins a writer let go by letWriterEnd.
   void joinEndedWriter() noexcept;
-  void flushSoon();
 
   // The program is about to read a block from `fd`, which may take long (a pipe, a FIFO):
   // what waits goes out within the time bound even if the read stalls.
