@@ -102,6 +102,8 @@ void PosixTerminal::begin() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
   }
+  // A writer that a hand-back let go is gone before the terminal is the program's again.
+  output_.joinEndedWriter();
   // From here on every end and every handled signal goes through the one hand-back.
   TerminalSignals::install(modesRead ? control : -1, savedModes_, modes, size_.rows);
   contentBottom_ = 0;
@@ -135,6 +137,7 @@ void PosixTerminal::end(int row, int column) noexcept {
   if (!begun_) return;
   begun_ = false;
   TerminalSignals::handBack(row, column);
+  output_.letWriterEnd();
   row_ = column_ = 0;
   cursorVisible_ = true;
   shape_ = CursorShape::Default;

@@ -59,7 +59,7 @@ class PosixTerminal final : public Terminal {
   bool redrawWaits() const override;
   bool drawsAlongside() const override { return output_.hasWriter(); }
   void takeSignalsHere(bool take) override;
-  void beginDrawingThread() override { keepDescriptorsApart(); }
+  void drawingThreadStarted() override { keepDescriptorsApart(); }
 
  private:
   PosixTerminal(int outputFd, int inputFd, int ownedFd);

@@ -81,8 +81,8 @@ class Terminal {
   // The signals that hand the terminal back are taken on the calling thread (true), or left
   // to the process's other threads (false): they land on whichever thread draws.
   virtual void takeSignalsHere(bool /*take*/) {}
-  // Called first on a thread that draws for the program.
-  virtual void beginDrawingThread() {}
+  // Called on the program's thread right after it started a thread that draws for it.
+  virtual void drawingThreadStarted() {}
 };
 
 }  // namespace quilmar::platform

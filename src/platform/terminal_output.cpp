@@ -166,13 +166,17 @@ bool writeRingCounted(Count from, Count to, Count& taken, int waitMs) noexcept {
   return true;
 }
 
+// Whether a write waits for the terminal to take more, or leaves the rest when it takes no more
+// at once.
+enum class RoomWait { Wait, None };
+
 // Writes what the terminal has not taken up to `target`, as it takes it; leaves off when a
 // hand-back has the terminal. A write that fails is tried twice more, then the rest is given
 // up. The program's own thread holds the signals around each write, so that a hand-back finds
 // the count of what the terminal took exact; the writer has them blocked already.
 // `progressed` is told after each write the terminal took bytes of.
 template <typename Progress>
-void writeUpTo(Count target, bool holdSignals, Progress progressed) noexcept {
+void writeUpTo(Count target, bool holdSignals, RoomWait roomWait, Progress progressed) noexcept {
   int failures = 0;
   int refusals = 0;
   for (;;) {
@@ -207,6 +211,7 @@ void writeUpTo(Count target, bool holdSignals, Progress progressed) noexcept {
       progressed();
       continue;
     }
+    if (put < 0 && wouldBlock(error) && roomWait == RoomWait::None) return;
     if (put < 0 && (error == EINTR || (wouldBlock(error) && ++refusals < kReadyButRefused))) {
       // Here a signal may hand the terminal back, the rest of the batch with it.
       pollfd ready{gPending.fd, POLLOUT, 0};
@@ -229,7 +234,7 @@ void writeOutHere() noexcept {
     gPending.writingBlind = false;
     moveOn(gPending.written, target);
   } else {
-    writeUpTo(target, true, [] {});
+    writeUpTo(target, true, RoomWait::Wait, [] {});
   }
   gPending.lastWrite = nowMs();
   gPending.soon = false;
@@ -238,8 +243,9 @@ void writeOutHere() noexcept {
 }  // namespace
 
 // A table of descriptors shared by threads makes every read and write of the program's take
-// and drop a reference to its file, and lock its offset: a helper thread takes a copy of its
-// own (of the descriptors open now), and the program's files opened later stay its alone.
+// and drop a reference to its file, and lock its offset: the program takes a copy of its own
+// (of the descriptors open now) once the helper exists, and its files opened later stay its
+// alone.
 void keepDescriptorsApart() noexcept { ::unshare(CLONE_FILES); }
 
 namespace {
@@ -261,9 +267,7 @@ class TerminalWriter {
     std::unique_ptr<TerminalWriter> writer(new TerminalWriter);
     try {
       writer->thread_ = std::thread([w = writer.get()] { w->run(); });
-      // The program opens its files once the writer has its own descriptors.
-      std::unique_lock<std::mutex> lock(writer->lock_);
-      writer->progress_.wait(lock, [w = writer.get()] { return w->begun_; });
+      keepDescriptorsApart();
     } catch (const std::system_error&) {
       writer.reset();
     }
@@ -273,12 +277,16 @@ class TerminalWriter {
 
   ~TerminalWriter() {
     if (!thread_.joinable()) return;  // it never started
+    askToQuit();
+    thread_.join();
+  }
+
+  void askToQuit() {
     {
       const std::lock_guard<std::mutex> lock(lock_);
       quit_ = true;
     }
     work_.notify_one();
-    thread_.join();
   }
 
   void wake() {
@@ -292,6 +300,21 @@ class TerminalWriter {
         !gPending.soon.exchange(true)) {
       wake();
     }
+  }
+
+  // When the writer has nothing in hand, the program writes up to `target` itself what the
+  // terminal takes at once: a short flush costs no wake-up of the writer and no wait for it.
+  // The writer's lock keeps it from handing itself anything meanwhile. True when the terminal
+  // took everything.
+  bool writeHereWhileIdle(Count target) {
+    const std::lock_guard<std::mutex> lock(lock_);
+    if (gPending.handed > gPending.written) return false;
+    writeUpTo(target, true, RoomWait::None, [] {});
+    moveOn(gPending.handed, gPending.written);
+    if (gPending.written < target) return false;
+    gPending.lastWrite = nowMs();
+    gPending.soon = false;
+    return true;
   }
 
   // Until the terminal took everything up to `target`, or a hand-back has it.
@@ -315,10 +338,7 @@ class TerminalWriter {
   bool hasWork() const { return !gPending.heldOff && gPending.handed > gPending.written; }
 
   void run() {
-    keepDescriptorsApart();
     std::unique_lock<std::mutex> lock(lock_);
-    begun_ = true;
-    progress_.notify_all();
     while (!quit_) {
       if (!hasWork()) {
         if (gPending.soon && !gPending.heldOff) {
@@ -343,7 +363,7 @@ class TerminalWriter {
       }
       const Count target = gPending.handed;
       lock.unlock();
-      writeUpTo(target, false, [this] { tellWaiting(); });
+      writeUpTo(target, false, RoomWait::Wait, [this] { tellWaiting(); });
       gPending.lastWrite = nowMs();
       lock.lock();
     }
@@ -353,7 +373,6 @@ class TerminalWriter {
   std::condition_variable work_;      // for the writer
   std::condition_variable progress_;  // for the program waiting on it
   bool quit_ = false;
-  bool begun_ = false;
   std::atomic<bool> waitedOn_{false};
   std::thread thread_;
 };
@@ -377,11 +396,25 @@ TerminalOutput::~TerminalOutput() {
   flush();
   gWriter = nullptr;
   writer_.reset();
+  endedWriter_.reset();
   gActive = false;
   if (gPending.ownDescriptor) ::close(gPending.fd);  // never retried after EINTR
   gPending.fd = -1;
   gPending.ownDescriptor = false;
 }
+
+void TerminalOutput::letWriterEnd() noexcept {
+  if (!writer_ || endedWriter_) return;
+  try {
+    writer_->askToQuit();
+  } catch (...) {
+    return;  // it stays, and goes with the output
+  }
+  gWriter = nullptr;
+  endedWriter_ = std::move(writer_);
+}
+
+void TerminalOutput::joinEndedWriter() noexcept { endedWriter_.reset(); }
 
 bool TerminalOutput::empty() const { return gPending.head == gPending.written; }
 
@@ -438,6 +471,7 @@ void TerminalOutput::flush() {
     writeOutHere();
     return;
   }
+  if (writer_->writeHereWhileIdle(target)) return;
   moveOn(gPending.handed, target);
   writer_->wake();
   writer_->waitFor(target);

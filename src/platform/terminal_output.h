@@ -9,9 +9,10 @@ namespace quilmar::platform {
 
 class TerminalWriter;
 
-// Called first on a thread that works for the program's output: it keeps a table of
-// descriptors of its own, so that the program's reads and writes cost what they cost with one
-// thread. A failure leaves the table shared.
+// Called on the program's thread right after it started a thread that works for its output:
+// the program takes a table of descriptors of its own (the helper keeps the one they shared),
+// so that the program's reads and writes cost what they cost with one thread, and no one waits
+// for the helper to run first. A failure leaves the table shared.
 void keepDescriptorsApart() noexcept;
 
 // The bytes on their way to the terminal. They go out when about 16 KiB are collected, on
@@ -45,6 +46,12 @@ class TerminalOutput {
   // Returns once the terminal has taken everything collected.
   void flush();
   void flushSoon();
+  // The terminal was handed back for good: the writer's thread ends while the program goes on
+  // (it is joined when the output goes, or before the terminal is taken again), and the program
+  // writes whatever comes after this itself.
+  void letWriterEnd() noexcept;
+  // Joins a writer let go by letWriterEnd.
+  void joinEndedWriter() noexcept;
 
   // The program is about to read a block from `fd`, which may take long (a pipe, a FIFO):
   // what waits goes out within the time bound even if the read stalls.
@@ -65,6 +72,7 @@ class TerminalOutput {
   void makeRoom(std::uint64_t written);
 
   std::unique_ptr<TerminalWriter> writer_;
+  std::unique_ptr<TerminalWriter> endedWriter_;
 };
 
 }  // namespace quilmar::platform

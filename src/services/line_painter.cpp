@@ -13,6 +13,9 @@ namespace {
 constexpr auto kNap = std::chrono::milliseconds(5);
 // The program wakes a napping painter once this much is queued, long before the queue fills.
 constexpr std::uint64_t kWakeBytes = 16 * 1024;
+// While the painter works through a long queue, the room of what it painted goes back to the
+// program this often, not only at the end.
+constexpr std::uint64_t kRoomBytes = 16 * 1024;
 // A program waiting for room looks again this often.
 constexpr auto kRoomWait = std::chrono::milliseconds(10);
 constexpr std::size_t kLengthBytes = sizeof(std::uint16_t);
@@ -28,9 +31,7 @@ std::unique_ptr<LinePainter> LinePainter::start(platform::Terminal& terminal,
   terminal.takeSignalsHere(false);
   try {
     painter->thread_ = std::thread([p = painter.get()] { p->run(); });
-    // The program opens its files once the painter has its own descriptors.
-    std::unique_lock<std::mutex> lock(painter->lock_);
-    painter->progress_.wait(lock, [p = painter.get()] { return p->begun_; });
+    terminal.drawingThreadStarted();
   } catch (const std::system_error&) {
     painter.reset();
   }
@@ -87,7 +88,9 @@ void LinePainter::hand(std::string_view line) {
   const auto length = static_cast<std::uint16_t>(line.size());
   std::memcpy(queue_ + offset, &length, kLengthBytes);
   std::memcpy(queue_ + offset + kLengthBytes, line.data(), line.size());
-  head_.store(head + entry);
+  // Not sequentially consistent: a full barrier per line would hold the program until the
+  // line's bytes left its store buffer. A wake-up that the race misses costs one nap at most.
+  head_.store(head + entry, std::memory_order_release);
   handedSinceWake_ += needed;
   if (handedSinceWake_ >= kWakeBytes && napping_) {
     handedSinceWake_ = 0;
@@ -109,11 +112,32 @@ void LinePainter::settle() {
   handedSinceWake_ = 0;
 }
 
+void LinePainter::tellProgramOfRoom() {
+  if (!programWaits_) return;
+  { const std::lock_guard<std::mutex> lock(lock_); }
+  progress_.notify_all();
+}
+
+void LinePainter::quitSoon() {
+  settle();
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    quit_ = true;
+  }
+  work_.notify_one();
+}
+
 bool LinePainter::paintQueued() {
   const std::uint64_t head = head_.load(std::memory_order_acquire);
   std::uint64_t tail = tail_.load(std::memory_order_relaxed);
   if (tail == head) return false;
+  std::uint64_t given = tail;
   while (tail < head) {
+    if (tail - given >= kRoomBytes) {
+      tail_.store(tail, std::memory_order_release);
+      given = tail;
+      tellProgramOfRoom();
+    }
     const std::size_t offset = static_cast<std::size_t>(tail % kQueueBytes);
     std::uint16_t length = 0;
     std::memcpy(&length, queue_ + offset, kLengthBytes);
@@ -133,18 +157,12 @@ bool LinePainter::paintQueued() {
     present_();
   } catch (...) {
   }
-  if (programWaits_) {
-    { const std::lock_guard<std::mutex> lock(lock_); }
-    progress_.notify_all();
-  }
+  tellProgramOfRoom();
   return true;
 }
 
 void LinePainter::run() {
-  terminal_.beginDrawingThread();
   std::unique_lock<std::mutex> lock(lock_);
-  begun_ = true;
-  progress_.notify_all();
   for (;;) {
     work_.wait(lock, [this] { return quit_ || active_; });
     if (quit_) return;
@@ -154,10 +172,12 @@ void LinePainter::run() {
       if (paintQueued()) continue;
       lock.lock();
       if (settling_ && head_ == tail_) break;
+      // A program that began to wait for room after the last painting missed its word.
+      if (programWaits_) progress_.notify_all();
       napping_ = true;
-      work_.wait_for(lock, kNap, [this] {
-        return settling_ || quit_ || programWaits_ || head_ - tail_ >= kWakeBytes;
-      });
+      // A program waiting for room has filled the queue, so it wakes the painter too.
+      work_.wait_for(lock, kNap,
+                     [this] { return settling_ || quit_ || head_ - tail_ >= kWakeBytes; });
       napping_ = false;
       lock.unlock();
     }

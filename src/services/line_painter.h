@@ -38,6 +38,9 @@ class LinePainter {
   void hand(std::string_view line);
   // Returns once everything handed over is painted and presented; the program draws again.
   void settle();
+  // Settles, and lets the painter's thread end while the program goes on with its own end;
+  // nothing is handed over after this. The destructor joins it.
+  void quitSoon();
 
  private:
   LinePainter(platform::Terminal& terminal, std::function<void(std::string_view)> paint,
@@ -45,6 +48,8 @@ class LinePainter {
   void run();
   // Paints the lines queued so far; false when there were none.
   bool paintQueued();
+  // A program waiting for room in the queue looks again.
+  void tellProgramOfRoom();
 
   platform::Terminal& terminal_;
   std::function<void(std::string_view)> paint_;
@@ -71,7 +76,6 @@ class LinePainter {
   bool active_ = false;    // under lock_: the painter has the screen
   bool settling_ = false;  // under lock_: the program asks for the screen back
   bool quit_ = false;
-  bool begun_ = false;     // under lock_: the painter's thread is ready
   std::thread thread_;
 };
 

@@ -311,6 +311,8 @@ void ScreenConsole::restoreScreen() noexcept {
   if (restored_) return;
   try {
     settle();
+    // Its thread ends while the terminal is handed back; from here the program draws itself.
+    if (painter_) painter_->quitSoon();
   } catch (...) {
   }
   restored_ = true;
@@ -330,6 +332,7 @@ void ScreenConsole::restoreScreen() noexcept {
   if (terminal_) {
     terminal_->end(screen_.cursorRow(), std::min(screen_.cursorColumn(), screen_.columns()));
   }
+  painter_.reset();
 }
 
 }  // namespace quilmar

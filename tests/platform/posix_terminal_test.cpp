@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -263,6 +264,48 @@ TEST_F(PseudoTerminal, TheProgramGoesOnWhileTheTerminalHasYetToTakeItsBatches) {
   reader.join();
   EXPECT_FALSE(readerWaitedInVain);
   EXPECT_EQ(sent, expected + "\x1b[4;1Hend");
+  terminal->end(1, 1);
+}
+
+// How many threads of this process other than the calling one there are, and how many of them
+// hold a descriptor of `path`.
+struct OtherThreads {
+  int count = 0;
+  int holding = 0;
+};
+OtherThreads otherThreadsHolding(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const std::string self = std::to_string(gettid());
+  OtherThreads others;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    ++others.count;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(task.path() / "fd", error)) {
+      if (fs::read_symlink(entry.path(), error) == path) ++others.holding;
+    }
+  }
+  return others;
+}
+
+TEST_F(PseudoTerminal, AFileOpenedWhileTheWriterRunsIsInTheProgramsTableAlone) {
+  auto terminal = PosixTerminal::onDescriptor(slave_);
+  ASSERT_TRUE(terminal->drawsAlongside());
+  terminal->begin();
+  written();
+  // A table shared with the writer would make every read of the file lock its offset.
+  char name[] = "/tmp/quilmar-table-XXXXXX";
+  const int file = mkstemp(name);
+  ASSERT_GE(file, 0);
+  const OtherThreads others = otherThreadsHolding(name);
+  EXPECT_GE(others.count, 1);  // the writer
+  EXPECT_EQ(others.holding, 0);
+  // The writer still writes through its own table.
+  terminal->putCells(1, 1, "drawn");
+  terminal->flushSoon();
+  EXPECT_EQ(written(), "\x1b[1;1Hdrawn");
+  ::close(file);
+  ::unlink(name);
   terminal->end(1, 1);
 }
 
