@@ -7,16 +7,9 @@ set -uo pipefail
 export LC_ALL=C
 prep=${1:?usage: $0 QUILMAR_PREP SOURCE_DIR}
 [[ $prep == /* ]] || prep=$PWD/$prep
-command -v strace >/dev/null || { echo "FAIL: strace is missing (tools/install-test-packages)"; exit 1; }
 top=$(cd "${2:?}" && pwd)
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell_checks.sh"
+need_tool strace
 
 # expect STATUS DESCRIPTION COMMAND...: runs the command, keeps stdout and stderr.
 expect() {
@@ -136,8 +129,4 @@ END
 "$prep" --bogus$'\e'x modern.dxf 2>err.txt
 grep -qF -- "--bogus\x1bx" err.txt || fail "an option: $(cat err.txt)"
 
-if ((failures)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+end_checks

@@ -9,17 +9,10 @@ export LC_ALL=C
 prep=${1:?usage: $0 QUILMAR_PREP SOURCE_DIR}
 [[ $prep == /* ]] || prep=$PWD/$prep
 top=$(cd "${2:?}" && pwd)
-command -v strace >/dev/null || { echo "FAIL: strace is missing (tools/install-test-packages)"; exit 1; }
 # The leak checker of a sanitizer build cannot run under strace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell_checks.sh"
+need_tool strace
 cp "$top/examples/PLAN.DXF" plan.dxf
 # A drawing of 2,000 lines (about 100 kB prepared).
 awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
@@ -176,8 +169,4 @@ for device in /dev/zero /dev/urandom; do
 done
 [[ ! -e ENDLESS.DXF ]] || fail "an endless input left ENDLESS.DXF"
 
-if ((failures)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+end_checks

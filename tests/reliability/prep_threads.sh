@@ -8,16 +8,9 @@ set -uo pipefail
 export LC_ALL=C
 prep=${1:?usage: $0 QUILMAR_PREP}
 [[ $prep == /* ]] || prep=$PWD/$prep
-command -v strace >/dev/null || { echo "FAIL: strace is missing (tools/install-test-packages)"; exit 1; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell_checks.sh"
+need_tool strace
 # About 4 MB: lines, circles and polylines with their vertices, a dozen chunks and more.
 awk 'BEGIN { print "0\nSECTION\n2\nENTITIES"
              for (i = 0; i < 20000; i++) {
@@ -59,5 +52,4 @@ same_as_one_thread NOTHREAD "$(run NOTHREAD strace -f -qq -o /dev/null \
 same_as_one_thread FIRST "$(run FIRST strace -f -qq -o /dev/null \
   -e inject=clone3,clone:error=EAGAIN:when=2+ -- --jobs=4)"
 
-((failures == 0)) || exit 1
-echo "prep_threads: every run sound"
+end_checks "prep_threads: every run sound"
