@@ -45,12 +45,7 @@ LinePainter::LinePainter(platform::Terminal& terminal, std::function<void(std::s
 
 LinePainter::~LinePainter() {
   if (!thread_.joinable()) return;
-  settle();
-  {
-    const std::lock_guard<std::mutex> lock(lock_);
-    quit_ = true;
-  }
-  work_.notify_one();
+  quitSoon();
   thread_.join();
 }
 

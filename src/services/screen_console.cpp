@@ -310,8 +310,8 @@ void ScreenConsole::awaitKeyPress() {
 void ScreenConsole::restoreScreen() noexcept {
   if (restored_) return;
   try {
-    settle();
-    // Its thread ends while the terminal is handed back; from here the program draws itself.
+    // Everything handed over is drawn, and the painter's thread ends while the terminal is
+    // handed back; from here the program draws itself.
     if (painter_) painter_->quitSoon();
   } catch (...) {
   }
